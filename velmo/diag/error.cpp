@@ -1,0 +1,41 @@
+#include "velmo/diag/error.h"
+
+#include <cstring>
+#include <string>
+
+namespace velmo {
+
+std::string_view to_string(ErrorKind kind) noexcept {
+  switch (kind) {
+    case ErrorKind::parse: return "parse error";
+    case ErrorKind::invalid: return "invalid argument";
+    case ErrorKind::not_found: return "not found";
+    case ErrorKind::unsupported: return "unsupported";
+    case ErrorKind::system: return "system error";
+    case ErrorKind::io: return "io error";
+    case ErrorKind::runtime: return "runtime error";
+    case ErrorKind::menu: return "menu error";
+    case ErrorKind::tray: return "tray icon error";
+    case ErrorKind::plugin: return "plugin error";
+    case ErrorKind::setup: return "setup error";
+  }
+  return "error";
+}
+
+std::string os_error_text(int code) {
+  char buffer[256] = {};
+#if defined(_WIN32)
+  strerror_s(buffer, sizeof buffer, code);
+  std::string text(buffer);
+#else
+  // GNU strerror_r may return a static text instead of filling the buffer.
+  std::string text(::strerror_r(code, buffer, sizeof buffer));
+#endif
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
+                           text.back() == '\t')) {
+    text.pop_back();
+  }
+  return text + " (os error " + std::to_string(code) + ")";
+}
+
+}  // namespace velmo
