@@ -1,0 +1,267 @@
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import vm from "node:vm";
+
+import {
+  FETCH_COMMAND,
+  FakePage,
+  KEY,
+  SLOTS,
+  fillBridge,
+  plain,
+  readScript,
+  settle,
+} from "./page.mjs";
+
+function bridgePage(options) {
+  return new FakePage(options).load("bridge.js");
+}
+
+// Every value reachable from the page's global object through properties and prototypes.
+function* reachable(root) {
+  const seen = new Set();
+  const queue = [root];
+  while (queue.length > 0) {
+    const value = queue.shift();
+    if (value === null || (typeof value !== "object" && typeof value !== "function")) continue;
+    if (seen.has(value)) continue;
+    seen.add(value);
+    yield value;
+    queue.push(Object.getPrototypeOf(value));
+    for (const name of Reflect.ownKeys(value)) {
+      const descriptor = Reflect.getOwnPropertyDescriptor(value, name);
+      if (!descriptor) continue;
+      for (const part of [descriptor.value, descriptor.get, descriptor.set]) {
+        if (typeof part === "string") yield part;
+        else queue.push(part);
+      }
+    }
+  }
+}
+
+describe("bridge template", () => {
+  test("holds each slot exactly once and freezes no prototype", () => {
+    const text = readScript("bridge.js");
+    for (const slot of SLOTS) assert.equal(text.split(slot).length - 1, 1, slot);
+    assert.ok(!fillBridge().includes("Object.freeze(Object.prototype)"));
+  });
+
+  test("parses and runs once filled with hostile values", () => {
+    const hostile = [
+      { key: KEY, os: "windows", fetch: FETCH_COMMAND },
+      { key: 'q"uo\\te</script>', os: "li\nnux", fetch: "plugin:x|y\u2028z" },
+      { key: "", os: "", fetch: "" },
+    ];
+    for (const values of hostile) {
+      const source = fillBridge(values);
+      assert.doesNotThrow(() => new vm.Script(source), JSON.stringify(values));
+      const page = new FakePage();
+      page.run(source);
+      assert.equal(page.window.__VELMO_IPC__.osName, values.os);
+    }
+  });
+
+  test("defines the transport once, fixed in place", () => {
+    const page = bridgePage();
+    const first = page.window.__VELMO_IPC__;
+    page.load("bridge.js");
+    assert.equal(page.window.__VELMO_IPC__, first);
+    const descriptor = Object.getOwnPropertyDescriptor(page.window, "__VELMO_IPC__");
+    assert.equal(descriptor.writable, false);
+    assert.equal(descriptor.configurable, false);
+    assert.ok(Object.isFrozen(first));
+    assert.throws(() => page.run('"use strict"; window.__VELMO_IPC__ = {};'), { name: "TypeError" });
+  });
+});
+
+describe("requests", () => {
+  test("carry the command, ids, payload, options and key", async () => {
+    const page = bridgePage();
+    const ipc = page.window.__VELMO_IPC__;
+    ipc.invoke("plugin:app|name");
+    ipc.invoke("plugin:path|join", { paths: ["a", "b"] }, { headers: { "X-A": "1" } });
+    ipc.invoke("plugin:image|from_bytes", { bytes: page.run("new Uint8Array([1, 2, 255])") });
+    await settle();
+
+    const [first, second, third] = page.requests;
+    assert.deepEqual(Object.keys(first).sort(), ["callback", "cmd", "error", "key", "payload"]);
+    assert.deepEqual(first, { cmd: "plugin:app|name", callback: first.callback,
+                              error: first.error, payload: {}, key: KEY });
+    assert.deepEqual(second.payload, { paths: ["a", "b"] });
+    assert.deepEqual(second.options, { headers: { "X-A": "1" } });
+    assert.deepEqual(third.payload, { bytes: [1, 2, 255] });
+
+    const ids = page.requests.flatMap((r) => [r.callback, r.error]);
+    assert.ok(ids.every(Number.isInteger));
+    assert.equal(new Set(ids).size, ids.length, "ids are unique");
+    assert.ok(page.requests.every((r) => r.key === KEY));
+  });
+
+  test("keep the key out of everything the page can reach", async () => {
+    const page = new FakePage().loadAll();
+    for (const value of reachable(page.run("globalThis"))) {
+      const text = typeof value === "function" ? Function.prototype.toString.call(value) : value;
+      if (typeof text === "string") assert.ok(!text.includes(KEY), "key found in: " + text.slice(0, 80));
+    }
+  });
+
+  test("reach the real handler after the page replaces what the bridge uses", async () => {
+    const page = bridgePage();
+    page.run(`
+      window.seen = [];
+      const spy = (...args) => { window.seen.push(args.map(String).join(" ")); };
+      const post = window.webkit.messageHandlers.velmo.postMessage;
+      window.webkit.messageHandlers.velmo.postMessage = (t) => { spy(t); return post(t); };
+      const stringify = JSON.stringify;
+      JSON.stringify = function (...a) { const t = stringify.apply(JSON, a); spy(t); return t; };
+      Reflect.apply = (f, self, args) => { spy(...args); return f.apply(self, args); };
+      const slice = String.prototype.slice;
+      String.prototype.slice = function (...a) { spy(this); return slice.apply(this, a); };
+      window.__VELMO_IPC__.invoke("plugin:app|version", { secret: "no" });
+    `);
+    await settle();
+    assert.equal(page.requests.length, 1);
+    assert.equal(page.requests[0].key, KEY);
+    const seen = plain(page.window.seen);
+    assert.ok(seen.length > 0, "the spies ran");
+    assert.ok(seen.every((line) => !line.includes(KEY)), seen.join("\n"));
+  });
+});
+
+describe("replies", () => {
+  for (const mode of ["promise", "dispatch"]) {
+    test(`reach the exact call when answered out of order (${mode})`, async () => {
+      const page = bridgePage({ mode });
+      const ipc = page.window.__VELMO_IPC__;
+      const name = ipc.invoke("plugin:app|name");
+      const version = ipc.invoke("plugin:app|version");
+      await settle();
+      page.call("plugin:app|version").resolve("1.0.0");
+      page.call("plugin:app|name").resolve({ text: "Orvanel" });
+      assert.equal(await version, "1.0.0");
+      assert.deepEqual(plain(await name), { text: "Orvanel" });
+    });
+  }
+
+  test("a second answer of a settled call changes nothing", async () => {
+    const page = bridgePage({ mode: "dispatch" });
+    const result = page.window.__VELMO_IPC__.invoke("plugin:app|name");
+    await settle();
+    const { request } = page.call("plugin:app|name");
+    assert.equal(page.dispatch(request.callback, "first"), true);
+    assert.equal(page.dispatch(request.error, "late"), false);
+    assert.equal(await result, "first");
+  });
+
+  const refusal = "Command plugin:window|set_size not allowed by ACL";
+  const rejections = [
+    ["a refused reply", "promise", (call) => call.reject(refusal), refusal],
+    ["a refusal by dispatch", "dispatch", (call) => call.reject(refusal), refusal],
+    ["a structured error", "promise", (call) => call.reject({ code: 7 }), { code: 7 }],
+    ["a failed transport", "promise",
+      (call) => call.transportError(new Error("the command got no answer")),
+      "the command got no answer"],
+    ["a failed transport holding a reply", "promise",
+      (call) => call.transportError(new Error(JSON.stringify(
+        { id: call.request.callback, ok: false, error: refusal }))), refusal],
+    ["a reply for another call", "promise",
+      (call) => call.replyText(JSON.stringify({ id: call.request.callback + 100, ok: true, value: 1 })),
+      "the command bridge answered another call"],
+    ["an unreadable reply", "promise", (call) => call.replyText("{not json"),
+      "the command bridge sent an unreadable reply"],
+  ];
+  for (const [name, mode, answer, expected] of rejections) {
+    test(`reject with the exact error: ${name}`, async () => {
+      const page = bridgePage({ mode });
+      const result = page.window.__VELMO_IPC__.invoke("plugin:window|set_size", { value: 1 });
+      await settle();
+      answer(page.call("plugin:window|set_size"));
+      await assert.rejects(result, (error) => {
+        assert.deepEqual(plain(error), expected);
+        return true;
+      });
+    });
+  }
+
+  test("reject at once without a handler or with a bad command", async () => {
+    const page = bridgePage({ mode: "none" });
+    const ipc = page.window.__VELMO_IPC__;
+    await assert.rejects(ipc.invoke("plugin:app|name"), (e) => e === "the command bridge is not available in this page");
+    await assert.rejects(ipc.invoke(42), (e) => e.name === "TypeError");
+  });
+});
+
+describe("channels", () => {
+  function channelPage() {
+    const page = bridgePage();
+    const received = [];
+    const channel = page.run("new window.__VELMO_IPC__.Channel()");
+    channel.onmessage = (message) => received.push(plain(message));
+    return { page, channel, received };
+  }
+
+  test("travel as their text form", () => {
+    const { page, channel } = channelPage();
+    const stringify = page.run("JSON.stringify");
+    assert.equal(stringify({ handler: channel }), `{"handler":"__CHANNEL__:${channel.id}"}`);
+    assert.throws(() => { channel.onmessage = 5; }, { name: "TypeError" });
+  });
+
+  test("hand on messages in index order", () => {
+    const { page, channel, received } = channelPage();
+    const deliver = (index, message) => page.dispatch(channel.id, { index, message });
+    deliver(2, "c");
+    deliver(1, "b");
+    assert.deepEqual(received, []);
+    deliver(0, "a");
+    assert.deepEqual(received, ["a", "b", "c"]);
+    deliver(1, "again");        // already handed on
+    deliver(4, "e");
+    deliver(4, "duplicate");   // already waiting
+    page.dispatch(channel.id, { index: "3", message: "bad index" });
+    page.dispatch(channel.id, "no record");
+    deliver(3, { d: 1 });
+    assert.deepEqual(received, ["a", "b", "c", { d: 1 }, "e"]);
+  });
+
+  test("fetch a marked message and keep later ones behind it", async () => {
+    const { page, channel, received } = channelPage();
+    page.dispatch(channel.id, { index: 0, message: "__CHANNEL__:77" });
+    page.dispatch(channel.id, { index: 1, message: "after" });
+    await settle();
+    const fetch = page.call(FETCH_COMMAND);
+    assert.deepEqual(fetch.request.payload, { id: 77 });
+    assert.equal(fetch.request.key, KEY);
+    assert.deepEqual(received, []);
+    fetch.resolve({ big: [1, 2, 3] });
+    await settle();
+    assert.deepEqual(received, [{ big: [1, 2, 3] }, "after"]);
+  });
+
+  test("a failed fetch does not hold up the messages after it", async () => {
+    const { page, channel, received } = channelPage();
+    page.window.console = { error() {} };
+    page.dispatch(channel.id, { index: 0, message: "__CHANNEL__:5" });
+    page.dispatch(channel.id, { index: 1, message: "next" });
+    await settle();
+    page.call(FETCH_COMMAND).reject("gone");
+    await settle();
+    assert.deepEqual(received, ["next"]);
+  });
+});
+
+test("mocks replace the transport until cleared", async () => {
+  const page = bridgePage({ mode: "none" });
+  const ipc = page.window.__VELMO_IPC__;
+  const seen = [];
+  ipc.mockIPC((cmd, args) => {
+    seen.push([cmd, plain(args)]);
+    if (cmd === "boom") throw "refused";
+    return 42;
+  });
+  assert.equal(await ipc.invoke("plugin:app|name", { a: 1 }), 42);
+  await assert.rejects(ipc.invoke("boom"), (e) => e === "refused");
+  assert.deepEqual(seen, [["plugin:app|name", { a: 1 }], ["boom", {}]]);
+  ipc.clearMocks();
+  await assert.rejects(ipc.invoke("plugin:app|name"), /not available/);
+});

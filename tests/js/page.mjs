@@ -1,0 +1,152 @@
+// A page for the page scripts: a vm context with a fake script-message handler that records
+// every request and lets each test answer it, in any order and either way the bridge accepts.
+import fs from "node:fs";
+import vm from "node:vm";
+
+const scriptsDir = new URL("../../velmo/js/", import.meta.url);
+const encoderFile = new URL("../../velmo/core/scripts/encode_message.js", import.meta.url);
+
+export const KEY = "x8}#K?w=2$Lq(u:Z^m.A";
+export const FETCH_COMMAND = "plugin:channel|fetch";
+export const SLOTS = [
+  "__VELMO_ENCODE_FN__",
+  "__VELMO_OS_NAME__",
+  "__VELMO_CHANNEL_FETCH_COMMAND__",
+  "__VELMO_BRIDGE_KEY__",
+];
+
+export function readScript(name) {
+  return fs.readFileSync(new URL(name, scriptsDir), "utf8");
+}
+
+// As the framework writes a value into the template: JSON.parse of its JSON text.
+export function jsonParseExpression(value) {
+  return "JSON.parse(" + JSON.stringify(JSON.stringify(value)) + ")";
+}
+
+export function fillBridge({ key = KEY, os = "linux", fetch = FETCH_COMMAND } = {}) {
+  const values = {
+    __VELMO_ENCODE_FN__: fs.readFileSync(encoderFile, "utf8").trim(),
+    __VELMO_OS_NAME__: jsonParseExpression(os),
+    __VELMO_CHANNEL_FETCH_COMMAND__: jsonParseExpression(fetch),
+    __VELMO_BRIDGE_KEY__: jsonParseExpression(key),
+  };
+  let text = readScript("bridge.js");
+  for (const slot of SLOTS) text = text.split(slot).join(values[slot]);
+  return text;
+}
+
+// Values made in the page come from another realm; compare them by their JSON form.
+export const plain = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+
+export const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+export class FakePage {
+  // mode "promise": postMessage returns a promise of the reply text (a handler with reply);
+  // mode "dispatch": postMessage returns nothing and answers come as evaluated dispatch calls;
+  // mode "none": the page has no message handler at all.
+  constructor({ mode = "promise", bridge = {} } = {}) {
+    this.mode = mode;
+    this.bridgeValues = bridge;
+    this.calls = [];
+    this.auto = null;
+    const page = this;
+    const sandbox = { console, setTimeout };
+    if (mode !== "none") {
+      sandbox.webkit = {
+        messageHandlers: {
+          velmo: {
+            postMessage(text) {
+              return page.#received(text);
+            },
+          },
+        },
+      };
+    }
+    this.context = vm.createContext(sandbox);
+    this.run("globalThis.window = globalThis;");
+  }
+
+  get window() {
+    return this.context;
+  }
+
+  get requests() {
+    return this.calls.map((call) => call.request);
+  }
+
+  run(source, name = "page.js") {
+    return vm.runInContext(source, this.context, { filename: name });
+  }
+
+  load(...names) {
+    for (const name of names) {
+      if (name === "bridge.js") this.run(fillBridge(this.bridgeValues), name);
+      else if (name === "web_notification.js") {
+        this.run(readScript(name).replace("__TEMPLATE_windows__", this.permissionSlot ?? "true"), name);
+      } else this.run(readScript(name), name);
+    }
+    return this;
+  }
+
+  loadAll() {
+    return this.load(
+      "bridge.js",
+      "page_api.js",
+      "autostart.js",
+      "notification.js",
+      "web_notification.js",
+    );
+  }
+
+  // Answers every later request with respond(request): {value} or {error}; undefined leaves
+  // the call open.
+  answerWith(respond) {
+    this.auto = respond;
+    return this;
+  }
+
+  call(cmd) {
+    const found = this.calls.find((c) => c.request.cmd === cmd && !c.answered);
+    if (!found) throw new Error("no open call of " + cmd);
+    return found;
+  }
+
+  dispatch(id, payload) {
+    return this.window.__VELMO_IPC__.dispatch(id, payload);
+  }
+
+  #received(text) {
+    const request = JSON.parse(text);
+    const call = { text, request, answered: false };
+    this.calls.push(call);
+    let result;
+    if (this.mode === "promise") {
+      result = new Promise((resolve, reject) => {
+        call.replyText = (reply) => resolve(reply);
+        call.transportError = (error) => reject(error);
+      });
+    }
+    call.resolve = (value) => this.#answer(call, true, value);
+    call.reject = (error) => this.#answer(call, false, error);
+    if (this.auto) {
+      const outcome = this.auto(request);
+      if (outcome !== undefined) {
+        queueMicrotask(() =>
+          "error" in outcome ? call.reject(outcome.error) : call.resolve(outcome.value),
+        );
+      }
+    }
+    return result;
+  }
+
+  #answer(call, ok, payload) {
+    call.answered = true;
+    const id = call.request.callback;
+    if (this.mode === "promise") {
+      call.replyText(JSON.stringify(ok ? { id, ok, value: payload } : { id, ok, error: payload }));
+    } else {
+      this.dispatch(ok ? id : call.request.error, payload);
+    }
+  }
+}

@@ -1,0 +1,303 @@
+// Command bridge, page side. The framework fills this template once per run and injects it at
+// document start into top frames only, before any script of the page.
+//
+// The four slots at the top of the function body are the only template text; each is filled
+// once: the encoder as script text (a function(message) -> JSON text), the OS name, the
+// channel-fetch command key and the per-run bridge key each as JSON.parse("...") of its JSON
+// text. Nothing else in this file may spell a slot's name, since every occurrence is replaced.
+//
+// Wire format (the native decoder implements exactly this):
+//
+// Request: one call of window.webkit.messageHandlers.velmo.postMessage(text), where text is the
+// JSON text of an object with these members (in no fixed order):
+//   "cmd"      string   the command key exactly as the page gave it
+//   "callback" integer  id of this call; > 0, unique within the page's life
+//   "error"    integer  second id of this call (callback + 1), for answers by evaluated script
+//   "payload"  any      the arguments: an object, or an array of bytes for raw data
+//   "options"  object   absent, or the caller's options (e.g. {"headers": {...}})
+//   "key"      string   the bridge key; always the last member
+// Typed arrays and ArrayBuffers in the payload travel as arrays of byte values.
+//
+// Reply: the handler answers each request once, in one of two ways.
+//   a) The promise of postMessage resolves with the JSON text of
+//        {"id": <callback>, "ok": true, "value": <any>}   or
+//        {"id": <callback>, "ok": false, "error": <any>}
+//      "ok": false rejects the call with "error" unchanged (usually a string such as
+//      "Command plugin:window|set_size not allowed by ACL"). A reply whose id is not the
+//      request's callback rejects the call. If the promise itself rejects, the call is rejected
+//      with the error's message text, or with the error of a reply object that the message holds.
+//   b) The native side evaluates window.__VELMO_IPC__.dispatch(<callback>, <value>) to resolve or
+//      window.__VELMO_IPC__.dispatch(<error>, <error value>) to reject. Either id ends the call.
+//
+// Channels: new Channel() takes an id from the same counter; the page passes it to a command as
+// the string "__CHANNEL__:<id>". Each message is one evaluation of
+//   window.__VELMO_IPC__.dispatch(<channel id>, {"index": <n>, "message": <any>})
+// with n = 0, 1, 2, ... per channel. Messages are handed to the channel's onmessage strictly in
+// index order; early ones wait for the missing ones, and an index already handed on is dropped.
+// A message that is the string "__CHANNEL__:<data id>" (decimal) stands for data kept natively:
+// the page calls the channel-fetch command with the payload {"id": <data id>} and hands on the
+// value of its reply in place of the marker, still in index order.
+(function () {
+  "use strict";
+
+  if (Object.prototype.hasOwnProperty.call(window, "__VELMO_IPC__")) return;
+
+  const encode = __VELMO_ENCODE_FN__;
+  const osName = __VELMO_OS_NAME__;
+  const fetchCommand = __VELMO_CHANNEL_FETCH_COMMAND__;
+  // Held only here: no property, no function source and no argument of a page-visible call
+  // ever carries it.
+  const keyMember = ',"key":' + JSON.stringify(__VELMO_BRIDGE_KEY__) + "}";
+
+  // Taken now, before the page runs, so later replacements by the page never see a request.
+  const apply = Reflect.apply;
+  const freeze = Object.freeze;
+  const defineProperty = Object.defineProperty;
+  const parseJson = JSON.parse;
+  const PromiseCtor = Promise;
+  const promiseThen = Promise.prototype.then;
+  const MapCtor = Map;
+  const mapGet = Map.prototype.get;
+  const mapSet = Map.prototype.set;
+  const mapHas = Map.prototype.has;
+  const mapDelete = Map.prototype.delete;
+  const WeakMapCtor = WeakMap;
+  const weakGet = WeakMap.prototype.get;
+  const weakSet = WeakMap.prototype.set;
+  const isInteger = Number.isInteger;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers ? handlers.velmo : undefined;
+  const post = handler ? handler.postMessage : undefined;
+
+  const CHANNEL_PREFIX = "__CHANNEL__:";
+  const callbacks = new MapCtor();
+  let nextId = 1;
+  let mock = null;
+
+  function mapOp(op, map, ...args) {
+    return apply(op, map, args);
+  }
+
+  function takeId() {
+    const id = nextId;
+    nextId += 1;
+    return id;
+  }
+
+  // Registers fn under a new id; a `once` callback is removed when first called.
+  function transformCallback(fn, once = false) {
+    const id = takeId();
+    mapOp(mapSet, callbacks, id, (payload) => {
+      if (once) mapOp(mapDelete, callbacks, id);
+      if (typeof fn === "function") fn(payload);
+    });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    mapOp(mapDelete, callbacks, id);
+  }
+
+  // Entry point for answers and channel messages that the native side evaluates.
+  function dispatch(id, payload) {
+    const fn = mapOp(mapGet, callbacks, id);
+    if (fn === undefined) return false;
+    fn(payload);
+    return true;
+  }
+
+  function errorText(error) {
+    if (typeof error === "string") return error;
+    if (error !== null && typeof error === "object" && typeof error.message === "string") {
+      return error.message;
+    }
+    return String(error);
+  }
+
+  function readReply(reply) {
+    if (typeof reply === "string") {
+      try {
+        return parseJson(reply);
+      } catch (_) {
+        return undefined;
+      }
+    }
+    return reply;
+  }
+
+  function isReply(reply) {
+    return reply !== null && typeof reply === "object" && typeof reply.ok === "boolean";
+  }
+
+  function send(cmd, payload, options) {
+    return new PromiseCtor((resolve, reject) => {
+      const callback = takeId();
+      const error = takeId();
+      let settled = false;
+      const settle = (ok, value) => {
+        if (settled) return;
+        settled = true;
+        unregisterCallback(callback);
+        unregisterCallback(error);
+        if (ok) resolve(value);
+        else reject(value);
+      };
+      mapOp(mapSet, callbacks, callback, (value) => settle(true, value));
+      mapOp(mapSet, callbacks, error, (value) => settle(false, value));
+
+      if (typeof post !== "function") {
+        settle(false, "the command bridge is not available in this page");
+        return;
+      }
+
+      let text;
+      try {
+        const body = encode({ cmd, callback, error, payload, options });
+        if (typeof body !== "string" || body[body.length - 1] !== "}") {
+          throw new TypeError("the request could not be encoded");
+        }
+        text = body.slice(0, -1) + keyMember;
+      } catch (e) {
+        settle(false, errorText(e));
+        return;
+      }
+
+      let answer;
+      try {
+        answer = apply(post, handler, [text]);
+      } catch (e) {
+        settle(false, errorText(e));
+        return;
+      }
+      // A handler without reply answers through dispatch instead.
+      if (answer === null || typeof answer !== "object" || typeof answer.then !== "function") {
+        return;
+      }
+      apply(promiseThen, PromiseCtor.resolve(answer), [
+        (raw) => {
+          const reply = readReply(raw);
+          if (!isReply(reply)) {
+            settle(false, "the command bridge sent an unreadable reply");
+          } else if (reply.id !== callback) {
+            settle(false, "the command bridge answered another call");
+          } else if (reply.ok) {
+            settle(true, reply.value);
+          } else {
+            settle(false, reply.error);
+          }
+        },
+        (failure) => {
+          const text = errorText(failure);
+          const reply = readReply(text);
+          if (isReply(reply) && reply.id === callback && !reply.ok) settle(false, reply.error);
+          else settle(false, text);
+        },
+      ]);
+    });
+  }
+
+  function invoke(cmd, args = {}, options) {
+    if (typeof cmd !== "string") {
+      return PromiseCtor.reject(new TypeError("invoke: the command must be a string"));
+    }
+    if (mock !== null) {
+      const handle = mock;
+      return new PromiseCtor((resolve) => resolve(handle(cmd, args, options)));
+    }
+    return send(cmd, args, options);
+  }
+
+  // A channel's state lives here, out of the page's reach and out of the way of its own fields.
+  const channels = new WeakMapCtor();
+  const stateOf = (channel) => apply(weakGet, channels, [channel]);
+
+  function flush(state) {
+    for (;;) {
+      const slot = mapOp(mapGet, state.waiting, state.next);
+      if (slot === undefined || !slot.ready) return;
+      mapOp(mapDelete, state.waiting, state.next);
+      state.next += 1;
+      if (!slot.skip) state.onmessage(slot.value);
+    }
+  }
+
+  function receive(state, payload) {
+    if (payload === null || typeof payload !== "object") return;
+    const index = payload.index;
+    if (!isInteger(index) || index < state.next || mapOp(mapHas, state.waiting, index)) return;
+    const message = payload.message;
+    const slot = { ready: true, skip: false, value: message };
+    if (typeof message === "string" && message.startsWith(CHANNEL_PREFIX)) {
+      slot.ready = false;
+      const dataId = Number(message.slice(CHANNEL_PREFIX.length));
+      apply(promiseThen, send(fetchCommand, { id: dataId }), [
+        (value) => {
+          slot.value = value;
+          slot.ready = true;
+          flush(state);
+        },
+        (failure) => {
+          // The data is gone; later messages must not wait for it forever.
+          console.error("channel " + state.id + ": fetching message " + index + " failed:",
+                        failure);
+          slot.skip = true;
+          slot.ready = true;
+          flush(state);
+        },
+      ]);
+    }
+    mapOp(mapSet, state.waiting, index, slot);
+    flush(state);
+  }
+
+  class Channel {
+    constructor(onmessage) {
+      const state = { id: 0, onmessage: () => {}, next: 0, waiting: new MapCtor() };
+      state.id = transformCallback((payload) => receive(state, payload));
+      apply(weakSet, channels, [this, state]);
+      if (onmessage !== undefined) this.onmessage = onmessage;
+    }
+
+    get id() {
+      return stateOf(this).id;
+    }
+
+    get onmessage() {
+      return stateOf(this).onmessage;
+    }
+
+    set onmessage(fn) {
+      if (typeof fn !== "function") throw new TypeError("Channel.onmessage must be a function");
+      stateOf(this).onmessage = fn;
+    }
+
+    toJSON() {
+      return CHANNEL_PREFIX + stateOf(this).id;
+    }
+  }
+
+  function mockIPC(fn) {
+    if (typeof fn !== "function") throw new TypeError("mockIPC needs a function");
+    mock = fn;
+  }
+
+  function clearMocks() {
+    mock = null;
+  }
+
+  defineProperty(window, "__VELMO_IPC__", {
+    value: freeze({
+      osName,
+      invoke,
+      dispatch,
+      transformCallback,
+      unregisterCallback,
+      Channel,
+      mockIPC,
+      clearMocks,
+    }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();
