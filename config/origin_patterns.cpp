@@ -2,8 +2,9 @@
 
 #include "velmo/url/pattern/url_pattern.h"
 
+// A deployment setting from the build; a silent default here would ship the wrong host.
 #ifndef ORVANEL_CRM_HOST
-#define ORVANEL_CRM_HOST "crm.example.com"
+#error "ORVANEL_CRM_HOST must be defined by the build"
 #endif
 
 namespace orvanel::config {

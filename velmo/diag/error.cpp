@@ -22,6 +22,18 @@ std::string_view to_string(ErrorKind kind) noexcept {
   return "error";
 }
 
+std::string diagnostic_text(const Error& error) {
+  std::string text(to_string(error.kind));
+  text += ": ";
+  text += error.message;
+  text += " (at ";
+  text += error.where.file_name();
+  text += ':';
+  text += std::to_string(error.where.line());
+  text += ')';
+  return text;
+}
+
 std::string os_error_text(int code) {
   char buffer[256] = {};
 #if defined(_WIN32)

@@ -45,6 +45,10 @@ inline std::unexpected<Error> fail(ErrorKind kind, std::string message,
   return std::unexpected(Error{kind, std::move(message), where});
 }
 
+// The diagnostic form that follows ": " in a report, e.g.
+//   plugin error: failed to initialise plugin `x`: ... (at src/lib/run.cpp:42)
+std::string diagnostic_text(const Error& error);
+
 // The system's text for errno `code` followed by " (os error <code>)", as pages see it.
 std::string os_error_text(int code);
 

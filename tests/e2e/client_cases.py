@@ -1,0 +1,173 @@
+"""End-to-end cases of the real client on a private desktop.
+
+Usage: client_cases.py --client PATH --demo DIR --artifacts DIR CASE
+Exits 77 (skipped) when the client has not been built.
+"""
+
+from __future__ import annotations
+
+import argparse
+import re
+import sys
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from harness import SCREEN, SKIP, Desktop, HarnessError, paint_beacon, wait_for  # noqa: E402
+
+TITLE = "Orvanel"
+DEV_PORT = 5173  # the development build's base address is http://localhost:5173/
+CENTRE_SLACK = 40  # the frame's title bar shifts the client area a little
+
+
+def start(desktop: Desktop, args, inject: str | None = None):
+    server = desktop.serve(args.demo, port=DEV_PORT, inject=inject)
+    client = desktop.launch([str(args.client.resolve())])
+
+    def window():
+        if not client.alive():
+            raise HarnessError(f"the client ended with {client.process.returncode}:\n{client.output()}")
+        found = desktop.windows_named(TITLE)
+        return found[0] if len(found) == 1 else None
+
+    return server, client, wait_for("the window titled Orvanel", window, timeout=30)
+
+
+def wait_page(server, client):
+    def fetched():
+        if not client.alive():
+            raise HarnessError(f"the client ended with {client.process.returncode}:\n{client.output()}")
+        return server.seen("/") and server.seen("/app.js")
+
+    wait_for("the page and its script to be fetched", fetched, timeout=30)
+
+
+def case_window(desktop, args):
+    """One window titled Orvanel, 850x850, centred on the screen, with the product icon."""
+    _, client, window = start(desktop, args)
+    geometry = wait_for("the window to settle", lambda: (
+        g := desktop.geometry(window))["state"] == "IsViewable" and g, timeout=10)
+    assert (geometry["width"], geometry["height"]) == (850, 850), geometry
+    centre_x = geometry["x"] + geometry["width"] / 2
+    centre_y = geometry["y"] + geometry["height"] / 2
+    assert abs(centre_x - SCREEN[0] / 2) <= CENTRE_SLACK, (centre_x, geometry)
+    assert abs(centre_y - SCREEN[1] / 2) <= CENTRE_SLACK, (centre_y, geometry)
+    hints = desktop.x("xprop", "-id", window, "WM_NORMAL_HINTS")
+    assert "minimum size: 850 by 640" in hints, hints
+    props = desktop.x("xprop", "-id", window, "-notype", "_NET_WM_PID", "_NET_WM_ICON")
+    assert f"_NET_WM_PID = {client.process.pid}" in props, props[:200]
+    assert "Icon (32 x 32)" in props, props[:200]
+
+
+def case_loads_page(desktop, args):
+    """The web view asks the development server for its root and then for the page's files."""
+    server, client, _ = start(desktop, args)
+    wait_page(server, client)
+    root = server.seen("/")[0]
+    assert root.headers.get("Host", "").startswith(("localhost:", "127.0.0.1:")), root.headers
+    assert server.seen("/style.css"), [r.path for r in server.requests]
+
+
+def case_close_hides(desktop, args):
+    """A close request from the window manager hides the window; the process stays."""
+    server, client, window = start(desktop, args)
+    wait_page(server, client)
+    desktop.close_window(window)
+    wait_for("the window to be hidden",
+             lambda: desktop.geometry(window)["state"] != "IsViewable", timeout=10)
+    time.sleep(1.0)
+    assert client.alive(), client.output()
+    assert desktop.geometry(window)["state"] != "IsViewable"
+    # Hidden, not destroyed: the same X window still exists.
+    assert desktop.windows_named(TITLE, visible_only=False), "the window was destroyed"
+    # A second request on the hidden window changes nothing either.
+    desktop.close_window(window)
+    time.sleep(0.5)
+    assert client.alive(), client.output()
+
+
+def active_window(desktop) -> str | None:
+    out = desktop.x("xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW", check=False)
+    found = re.search(r"window id # (0x[0-9a-f]+)", out)
+    return found and int(found.group(1), 16)
+
+
+def case_second_launch(desktop, args):
+    """A second copy hands over and exits 0; the first shows its hidden window, same page, in front."""
+    server, client, window = start(desktop, args)
+    wait_page(server, client)
+    desktop.close_window(window)
+    wait_for("the window to be hidden",
+             lambda: desktop.geometry(window)["state"] != "IsViewable", timeout=10)
+
+    second = desktop.launch([str(args.client.resolve()), "ignored", "--args"], name="second")
+    wait_for("the second copy to end", lambda: not second.alive(), timeout=20)
+    assert second.process.returncode == 0, second.output()
+    wait_for("the first window to come back",
+             lambda: desktop.geometry(window)["state"] == "IsViewable", timeout=10)
+    wait_for("the first window to be in front",
+             lambda: active_window(desktop) == int(window), timeout=10)
+    assert desktop.windows_named(TITLE) == [window], "the second copy opened a window"
+    assert client.alive(), client.output()
+    assert len(server.seen("/")) == 1, "the page was loaded again"
+
+
+def case_minimized(desktop, args):
+    """Started with --minimized, the window exists and loads the page but stays off the screen."""
+    server = desktop.serve(args.demo, port=DEV_PORT)
+    client = desktop.launch([str(args.client.resolve()), "--minimized"])
+    wait_page(server, client)
+    windows = wait_for("the hidden window", lambda: desktop.windows_named(TITLE, visible_only=False),
+                       timeout=20)
+    time.sleep(1.0)
+    assert client.alive(), client.output()
+    assert desktop.windows_named(TITLE) == [], "the window is on the screen"
+    assert all(desktop.geometry(w)["state"] != "IsViewable" for w in windows)
+
+
+def case_browsing_data(desktop, args):
+    """The page's storage lands in the app's own local-data folder, nowhere else."""
+    server, client, _ = start(desktop, args, inject='<script>localStorage.setItem("k", "v")</script>')
+    wait_page(server, client)
+    folder = Path(desktop.env["XDG_DATA_HOME"]) / "com.quillmere.crm"
+    wait_for("local storage to be written", lambda: list(folder.glob("localstorage/*localhost_5173*")),
+             timeout=20)
+    assert list(folder.glob("WebKitCache")), sorted(p.name for p in folder.iterdir())
+    data_home = Path(desktop.env["XDG_DATA_HOME"])
+    assert [p.name for p in data_home.iterdir()] == ["com.quillmere.crm"], list(data_home.iterdir())
+
+
+def case_screenshot(desktop, args):
+    """Saves a picture of the running client for people to look at."""
+    server, client, _ = start(desktop, args, inject=paint_beacon())
+    wait_for("the page to paint", lambda: server.seen("/__beacon"), timeout=30)
+    time.sleep(0.5)  # the beacon leaves from the frame callback; let that frame reach the screen
+    path = desktop.screenshot(args.artifacts / "main-window.png")
+    assert path.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", path
+    # A blank screen would mean nothing was painted.
+    colours = desktop.x("identify", "-format", "%k", str(path))
+    assert int(colours) > 16, f"only {colours} colours on screen"
+
+
+CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--client", type=Path, required=True)
+    parser.add_argument("--demo", type=Path, required=True)
+    parser.add_argument("--artifacts", type=Path, required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    if not args.client.is_file():
+        print(f"skipped: the client is not built ({args.client})")
+        return SKIP
+    with Desktop() as desktop:
+        CASES[args.case](desktop, args)
+    print(f"{args.case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

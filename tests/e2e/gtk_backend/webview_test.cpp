@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/gtk_backend/pump.h"
+#include "velmo/platform/gtk/gtk_backend.h"
+#include "velmo/platform/gtk/gtk_utils.h"
+#include "velmo/platform/gtk/wkg_webview.h"
+
+namespace velmo::platform {
+namespace {
+
+using gtk::testing::pump_until;
+
+// The top frame asks once and reports the answer; a sub-frame reports whether the
+// initialization script reached it.
+constexpr const char* kPageHtml =
+    "<script>"
+    "const post = (m) => window.webkit.messageHandlers.velmo.postMessage(m);"
+    "post(JSON.stringify({ask: window.__injected, origin: 'https://claimed.example'}))"
+    "  .then((r) => post('reply:' + r), (e) => post('error:' + e.message));"
+    "</script>"
+    "<iframe srcdoc=\"<script>window.webkit.messageHandlers.velmo.postMessage("
+    "'frame:' + String(window.__injected))</script>\"></iframe>";
+
+// Addresses reach the backend serialised, so spaces and quotes arrive percent-encoded.
+std::string data_url(const char* html) {
+  gtk::g_str_ptr escaped(g_uri_escape_string(html, nullptr, FALSE));
+  return std::string("data:text/html,") + escaped.get();
+}
+
+enum class Answer { ok, refuse, drop, from_worker, dropped_on_worker };
+
+class GtkWebViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_ = make_gtk_backend();
+    auto loop = backend_->create_event_loop();
+    ASSERT_TRUE(loop) << loop.error().message;
+    loop_ = std::move(*loop);
+    WindowOptions options;
+    options.title = "web";
+    options.size = {400, 300};
+    auto window = backend_->create_window(options, {});
+    ASSERT_TRUE(window) << window.error().message;
+    window_ = std::move(*window);
+    gtk::g_str_ptr folder(g_dir_make_tmp("velmo-webview-XXXXXX", nullptr));
+    ASSERT_TRUE(folder);
+    data_root_ = folder.get();
+  }
+
+  void TearDown() override {
+    view_.reset();
+    window_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(data_root_, ignored);
+  }
+
+  Result<std::unique_ptr<WebView>> open(const std::string& url) {
+    WebViewOptions options;
+    options.label = "main";
+    options.url = url;
+    options.data_directory = data_root_ / "nested" / "data";
+    options.initialization_scripts = {"window.__injected = 'first';",
+                                      "window.__injected += '+second';"};
+    WebViewCallbacks callbacks;
+    callbacks.on_script_message = [this](ScriptMessage message, ScriptReply reply) {
+      messages_.push_back(message);
+      if (message.body.starts_with("{")) {
+        if (answer_ == Answer::ok) reply(true, "pong \"quoted\"");
+        if (answer_ == Answer::refuse) reply(false, "Command x not allowed by ACL");
+        if (answer_ == Answer::from_worker || answer_ == Answer::dropped_on_worker) {
+          // Answered (or let go) off the loop thread: the answer must still reach the page.
+          std::thread([answer = answer_, reply = std::move(reply)]() mutable {
+            if (answer == Answer::from_worker) reply(true, "from a worker");
+            reply = nullptr;
+          }).join();
+        }
+        // Answer::drop: the reply goes away unanswered.
+      } else {
+        reply(true, "");
+      }
+    };
+    callbacks.on_page_loaded = [this](std::string url) { loaded_.push_back(std::move(url)); };
+    return backend_->create_webview(*window_, options, std::move(callbacks));
+  }
+
+  const ScriptMessage* find(std::string_view prefix) const {
+    for (const auto& message : messages_) {
+      if (message.body.starts_with(prefix)) return &message;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<EventLoop> loop_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<WebView> view_;
+  std::filesystem::path data_root_;
+  std::vector<ScriptMessage> messages_;
+  std::vector<std::string> loaded_;
+  Answer answer_ = Answer::ok;
+};
+
+TEST_F(GtkWebViewTest, MessagesCarryTheEnginesAddressAndGetTheirAnswer) {
+  struct Case {
+    Answer answer;
+    const char* page_sees;
+  };
+  const Case cases[] = {
+      {Answer::ok, "reply:pong \"quoted\""},
+      {Answer::refuse, "error:Command x not allowed by ACL"},
+      {Answer::drop, "error:the command got no answer"},
+      {Answer::from_worker, "reply:from a worker"},
+      {Answer::dropped_on_worker, "error:the command got no answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page_sees);
+    messages_.clear();
+    loaded_.clear();
+    view_.reset();
+    answer_ = c.answer;
+    auto view = open(data_url(kPageHtml));
+    ASSERT_TRUE(view) << view.error().message;
+    view_ = std::move(*view);
+
+    ASSERT_TRUE(pump_until([&] { return find("reply:") || find("error:"); }, 20));
+    const ScriptMessage* ask = find("{");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->body, R"({"ask":"first+second","origin":"https://claimed.example"})");
+    EXPECT_EQ(ask->origin_url, view_->url());
+    EXPECT_TRUE(ask->origin_url.starts_with("data:text/html,")) << ask->origin_url;
+    EXPECT_NE(find(c.page_sees), nullptr) << "got " << messages_.back().body;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(data_root_ / "nested" / "data"));
+}
+
+TEST_F(GtkWebViewTest, InitializationScriptsStayOutOfSubFrames) {
+  auto view = open(data_url(kPageHtml));
+  ASSERT_TRUE(view) << view.error().message;
+  view_ = std::move(*view);
+  ASSERT_TRUE(pump_until([&] { return find("frame:") != nullptr; }, 20));
+  EXPECT_EQ(find("frame:")->body, "frame:undefined");
+  ASSERT_TRUE(pump_until([&] { return !loaded_.empty(); }, 20));
+  EXPECT_EQ(loaded_.front(), view_->url());
+}
+
+TEST_F(GtkWebViewTest, NavigateAndEvaluate) {
+  auto view = open("");
+  ASSERT_TRUE(view) << view.error().message;
+  view_ = std::move(*view);
+  EXPECT_EQ(view_->url(), "");
+
+  for (const char* bad : {"", "no scheme", "http://exa mple.com/"}) {
+    SCOPED_TRACE(bad);
+    auto refused = view_->navigate(bad);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::invalid);
+  }
+
+  ASSERT_TRUE(view_->navigate(data_url("<p>plain</p>")));
+  ASSERT_TRUE(pump_until([&] { return !loaded_.empty(); }, 20));
+  ASSERT_TRUE(view_->evaluate_script(
+      "window.webkit.messageHandlers.velmo.postMessage('eval:' + document.body.textContent)"));
+  ASSERT_TRUE(pump_until([&] { return find("eval:") != nullptr; }, 20));
+  EXPECT_EQ(find("eval:")->body, "eval:plain");
+}
+
+TEST_F(GtkWebViewTest, OneWebViewPerWindow) {
+  auto view = open("");
+  ASSERT_TRUE(view);
+  view_ = std::move(*view);
+  auto second = open("");
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().kind, ErrorKind::unsupported);
+}
+
+TEST(ScriptMessageText, StringsAsTheyAreOtherValuesAsJson) {
+  gtk::g_object_ptr<JSCContext> context(jsc_context_new());
+  struct Case {
+    const char* script;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"'a\"b'", "a\"b"},
+      {"'\\u4e2d\\u6587'", "中文"},
+      {"'nul\\u0000inside'", std::string("nul\0inside", 10)},
+      {"42", "42"},
+      {"({b: [1, null]})", R"({"b":[1,null]})"},
+      {"null", "null"},
+      {"undefined", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    gtk::g_object_ptr<JSCValue> value(jsc_context_evaluate(context.get(), c.script, -1));
+    EXPECT_EQ(gtk::script_message_text(value.get()), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace velmo::platform

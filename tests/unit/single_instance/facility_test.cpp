@@ -1,0 +1,141 @@
+#include "velmo/plugins/single_instance/facility.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "temp_folder.h"
+#include "velmo/core/builder.h"
+#include "velmo/platform/headless/headless_backend.h"
+#include "velmo/plugins/single_instance/linux/instance_lock.h"
+#include "velmo/plugins/single_instance/linux/process_info.h"
+#include "velmo/plugins/single_instance/linux/socket_listener.h"
+#include "velmo/plugins/single_instance/linux/socket_sender.h"
+#include "velmo/plugins/single_instance/protocol/hand_off.h"
+
+namespace velmo::plugins::single_instance {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace linux_impl;
+using testing_support::TempFolder;
+
+constexpr const char* identifier = "com.example.app";
+
+struct Call {
+  std::vector<std::string> arguments;
+  std::string directory;
+  std::thread::id thread;
+};
+
+Result<std::unique_ptr<App>> build_app(SecondInstanceCallback callback, FacilityOptions options) {
+  auto builder = Builder::create(platform::headless::make_headless_backend());
+  if (!builder) return std::unexpected(builder.error());
+  builder->plugin(single_instance_facility(std::move(callback), std::move(options)));
+  Context context;
+  context.identifier = identifier;
+  return std::move(*builder).build(std::move(context));
+}
+
+class SingleInstanceFacility : public ::testing::Test {
+ protected:
+  FacilityOptions options() const {
+    FacilityOptions options;
+    options.platform.folder = folder.path();
+    return options;
+  }
+  std::filesystem::path lock_file() const { return folder.path() / "com.example.app-sim"; }
+  std::filesystem::path socket_file() const { return folder.path() / "com.example.app-siw"; }
+
+  TempFolder folder;
+};
+
+TEST_F(SingleInstanceFacility, FirstCopyTakesHandOffsOnTheLoopThreadAndLetsGoAtExit) {
+  std::vector<Call> calls;
+  auto app = build_app(
+      [&](const AppHandle& handle, std::vector<std::string> arguments, std::string directory) {
+        calls.push_back({std::move(arguments), std::move(directory), std::this_thread::get_id()});
+        if (calls.size() == 2) handle.exit(0);
+      },
+      options());
+  ASSERT_TRUE(app.has_value()) << app.error().message;
+  EXPECT_EQ(InstanceLock::try_take(lock_file()).state(), LockState::held_elsewhere);
+
+  // Sent before the loop runs: the hand-offs wait for it, as window messages would.
+  std::thread second_copy([&] {
+    SocketSenderPlatform sender(socket_file());
+    const std::vector<std::string> arguments = {"/usr/bin/app", "--minimized"};
+    EXPECT_EQ(send_hand_off(sender, encode_hand_off("/home/u", arguments)).outcome,
+              SendOutcome::answered);
+    const std::string bar = "/srv|/usr/bin/app";
+    for (std::uint64_t tag : {std::uint64_t{99}, tag_bar_joined}) {
+      auto link = sender.find_receiver();
+      ASSERT_NE(link, nullptr);
+      EXPECT_EQ(
+          link->send(tag, std::span(reinterpret_cast<const std::uint8_t*>(bar.data()), bar.size()),
+                     5s),
+          SendOutcome::answered);
+    }
+  });
+  EXPECT_EQ((*app)->run(), 0);
+  second_copy.join();
+
+  ASSERT_EQ(calls.size(), 2u) << "the unknown tag calls nobody";
+  EXPECT_EQ(calls[0].directory, "/home/u");
+  EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"/usr/bin/app", "--minimized"}));
+  EXPECT_EQ(calls[1].directory, "/srv");
+  EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"/usr/bin/app"}));
+  for (const Call& call : calls) EXPECT_EQ(call.thread, std::this_thread::get_id());
+
+  // After the exit clean-up the next copy starts as the first one.
+  EXPECT_FALSE(std::filesystem::exists(socket_file()));
+  EXPECT_EQ(InstanceLock::try_take(lock_file()).state(), LockState::taken);
+}
+
+TEST_F(SingleInstanceFacility, SecondCopyHandsOverDirectoryAndArgumentsThenEnds) {
+  const InstanceLock first_copy = InstanceLock::try_take(lock_file());
+  ASSERT_EQ(first_copy.state(), LockState::taken);
+  std::mutex mutex;
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> frames;
+  auto listener = SocketListener::create(
+      socket_file(), [&](std::uint32_t tag, std::span<const std::uint8_t> payload) {
+        std::lock_guard lock(mutex);
+        frames.emplace_back(tag, std::vector<std::uint8_t>(payload.begin(), payload.end()));
+        return std::uint32_t{1};
+      });
+  ASSERT_TRUE(listener.has_value());
+  std::atomic<bool> stop{false};
+  std::thread serving([&] {
+    while (!stop) (*listener)->poll_once(10ms);
+  });
+
+  int ended = 0;
+  int called = 0;
+  FacilityOptions second = options();
+  second.end_second_copy = [&](const AppHandle&) { ++ended; };
+  auto app = build_app([&](const AppHandle&, auto, auto) { ++called; }, std::move(second));
+  stop = true;
+  serving.join();
+
+  ASSERT_TRUE(app.has_value());
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(called, 0);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].first, tag_zero_separated);
+  EXPECT_EQ(frames[0].second, encode_hand_off(current_directory(), process_arguments()));
+  EXPECT_FALSE(process_arguments().empty());
+}
+
+TEST_F(SingleInstanceFacility, SecondCopyWithoutReachableFirstCopyExitsWithCodeZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const InstanceLock first_copy = InstanceLock::try_take(lock_file());
+  ASSERT_EQ(first_copy.state(), LockState::taken);
+  // No socket: the copy searches 40 times, then runs the exit clean-up and ends.
+  EXPECT_EXIT((void)build_app([](const AppHandle&, auto, auto) {}, options()),
+              ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace velmo::plugins::single_instance

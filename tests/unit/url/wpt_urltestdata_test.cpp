@@ -1,0 +1,88 @@
+// Every parsing vector of the shared conformance data: failures must fail, the rest must give
+// every getter exactly.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "velmo/url/url.h"
+#include "wpt_data.h"
+
+namespace {
+
+using velmo::url::Url;
+
+struct Vector {
+  size_t index;
+  nlohmann::json data;
+};
+
+void PrintTo(const Vector& v, std::ostream* os) {
+  *os << v.data.dump();
+}
+
+// Vectors we knowingly do not meet, keyed by input, each with why.
+const std::map<std::string, std::string>& known_failures() {
+  static const std::map<std::string, std::string> list = {
+      {"ftp://%e2%98%83", "libidn2 applies IDNA2008, which disallows U+2603"},
+      {"https://%e2%98%83", "libidn2 applies IDNA2008, which disallows U+2603"},
+  };
+  return list;
+}
+
+std::vector<Vector> vectors() {
+  std::vector<Vector> out;
+  const nlohmann::json all = url_test::load_vectors("resources/urltestdata.json");
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].is_object()) out.push_back({i, all[i]});
+  return out;
+}
+
+class UrlTestData : public testing::TestWithParam<Vector> {};
+
+TEST_P(UrlTestData, Parses) {
+  const nlohmann::json& v = GetParam().data;
+  const std::string input = v.at("input").get<std::string>();
+  if (auto it = known_failures().find(input); it != known_failures().end())
+    GTEST_SKIP() << "known failure: " << it->second;
+
+  std::optional<Url> base;
+  if (v.contains("base") && v.at("base").is_string()) {
+    auto parsed_base = Url::parse(v.at("base").get<std::string>());
+    ASSERT_TRUE(parsed_base) << "base does not parse: " << parsed_base.error().message;
+    base = std::move(*parsed_base);
+  }
+  const auto url = Url::parse(input, base ? &*base : nullptr);
+  if (v.value("failure", false)) {
+    EXPECT_FALSE(url) << "parsed as " << url->href();
+    return;
+  }
+  ASSERT_TRUE(url) << url.error().message;
+  EXPECT_EQ(url->href(), v.at("href").get<std::string>());
+  if (v.contains("origin")) {
+    EXPECT_EQ(url->origin(), v.at("origin").get<std::string>());
+  }
+  EXPECT_EQ(url->protocol(), v.at("protocol").get<std::string>());
+  EXPECT_EQ(url->username(), v.at("username").get<std::string>());
+  EXPECT_EQ(url->password(), v.at("password").get<std::string>());
+  EXPECT_EQ(url->host(), v.at("host").get<std::string>());
+  EXPECT_EQ(url->hostname(), v.at("hostname").get<std::string>());
+  EXPECT_EQ(url->port(), v.at("port").get<std::string>());
+  EXPECT_EQ(url->pathname(), v.at("pathname").get<std::string>());
+  EXPECT_EQ(url->search(), v.at("search").get<std::string>());
+  EXPECT_EQ(url->hash(), v.at("hash").get<std::string>());
+
+  // The serialisation must read back as itself.
+  const auto again = Url::parse(url->href());
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(again->href(), url->href());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData, testing::ValuesIn(vectors()),
+                         [](const testing::TestParamInfo<Vector>& info) {
+                           return url_test::case_name(
+                               info.param.index, info.param.data.at("input").get<std::string>());
+                         });
+
+}  // namespace

@@ -1,0 +1,139 @@
+#pragma once
+
+// The application's inner state. Internal to velmo/core: other code goes through App,
+// AppHandle and the handles.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "velmo/core/app.h"
+#include "velmo/diag/fatal.h"
+
+namespace velmo::detail {
+
+struct WindowRecord {
+  std::string label;
+  std::uint64_t id = 0;
+  std::weak_ptr<AppCore> app;
+  mutable std::mutex state_mutex;
+  WindowState state;
+  ResourceTable resources;
+};
+
+struct WebViewRecord {
+  std::string label;
+  mutable std::mutex host_mutex;
+  std::shared_ptr<WindowRecord> host;
+  ResourceTable resources;
+};
+
+enum class WindowCommand { show, hide, unminimize, set_focus };
+
+struct AppParts {
+  std::unique_ptr<platform::Backend> backend;
+  std::unique_ptr<platform::EventLoop> loop;
+  Context context;
+  std::string bridge_key;
+  std::string bridge_script;
+  std::vector<Plugin> plugins;
+  SetupHook setup;
+  std::vector<WindowEventHook> window_event_hooks;
+  std::vector<RunEventHook> run_event_hooks;
+};
+
+class AppCore : public std::enable_shared_from_this<AppCore> {
+ public:
+  explicit AppCore(AppParts parts);
+  ~AppCore();
+
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+  const Context& context() const { return parts_.context; }
+  const std::string& bridge_key() const { return parts_.bridge_key; }
+  const std::string& bridge_script() const { return parts_.bridge_script; }
+  const std::vector<Plugin>& plugins() const { return parts_.plugins; }
+  platform::EventLoop& loop() { return *parts_.loop; }
+  ResourceTable& resources() { return resources_; }
+
+  // Runs `body` as one dispatch of the loop: a fatal failure (or any stray exception) inside
+  // it stops the loop and is kept for run() to rethrow. Nothing more runs after one.
+  template <class F>
+  void dispatch(F&& body) noexcept;
+  bool failed() const { return fatal_.has_value(); }
+
+  Result<void> post(platform::Task task);
+
+  // Registry; any thread.
+  std::shared_ptr<WebViewRecord> find_webview(std::string_view label) const;
+  std::vector<std::shared_ptr<WebViewRecord>> webviews_hosted_by(std::string_view label) const;
+
+  // Window commands: inline on the loop thread, queued from others.
+  Result<void> window_command(const std::shared_ptr<WindowRecord>& window, WindowCommand command);
+
+  // Loop thread.
+  Result<WindowHandle> create_window(const WindowConfig& config);
+  Result<WebViewHandle> add_webview(std::uint64_t window_id, std::string label,
+                                    const WindowAddress& address);
+  void destroy_window(std::uint64_t id);
+  void notify(const RunEvent& event);
+  void request_exit(int exit_code);
+  void exit_cleanup();
+  int run();
+
+ private:
+  struct NativeWindow {
+    std::shared_ptr<WindowRecord> record;
+    std::unique_ptr<platform::Window> native;
+    std::vector<std::unique_ptr<platform::WebView>> webviews;
+  };
+
+  void handle_window_command(std::uint64_t id, WindowCommand command);
+  void start();
+  platform::WindowCallbacks window_callbacks(std::uint64_t id);
+  bool on_close_requested(std::uint64_t id);
+  void on_destroyed(std::uint64_t id);
+  void on_resized(std::uint64_t id, platform::PhysicalSize inner);
+  void deliver(const std::shared_ptr<WindowRecord>& window, const WindowEvent& event);
+  NativeWindow* find_native(std::uint64_t id);
+  void unregister_webviews_of(const WindowRecord& window);
+  void fail_with(FatalUnwind unwind) noexcept;
+
+  AppParts parts_;
+  ResourceTable resources_;
+  std::atomic<std::uint64_t> next_window_id_{1};
+
+  mutable std::mutex registry_mutex_;
+  std::map<std::string, std::shared_ptr<WebViewRecord>, std::less<>> webviews_;
+
+  // Loop thread only.
+  std::map<std::uint64_t, NativeWindow> windows_;
+  std::vector<NativeWindow> retired_;  // destroyed natives, freed outside their own callbacks
+  std::optional<FatalUnwind> fatal_;
+  bool exiting_ = false;
+  bool ran_ = false;
+};
+
+template <class F>
+void AppCore::dispatch(F&& body) noexcept {
+  if (fatal_) return;
+  try {
+    body();
+  } catch (const FatalUnwind& unwind) {
+    fail_with(unwind);
+  } catch (const std::exception& error) {
+    write_fatal_report(std::string("uncaught exception in the event loop: ") + error.what(),
+                       std::source_location::current());
+    fail_with(FatalUnwind{});
+  } catch (...) {
+    write_fatal_report("uncaught exception of unknown type in the event loop",
+                       std::source_location::current());
+    fail_with(FatalUnwind{});
+  }
+}
+
+}  // namespace velmo::detail

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "velmo/platform/backend.h"
+
+namespace velmo {
+
+// An absolute address, loaded unchanged.
+struct ExternalAddress {
+  std::string url;
+};
+
+// A path of the application, resolved against the base address.
+struct AppAddress {
+  std::string path;
+};
+
+using WindowAddress = std::variant<ExternalAddress, AppAddress>;
+
+// One window the application may create when its loop starts, with its web view of the same
+// label.
+struct WindowConfig {
+  bool create = true;
+  WindowAddress address = AppAddress{"index.html"};
+  platform::WindowOptions window;  // window.label is the label of both
+};
+
+// What the framework needs of the application's compiled-in context. The application's own
+// record travels along in `application` and lives as long as the App.
+struct Context {
+  std::string identifier;
+  std::optional<std::string> product_name;
+  std::string package_name;  // what facilities name their system entries after
+  std::vector<WindowConfig> windows;
+  std::optional<platform::RgbaImage> default_window_icon;
+  // Run in every page after the bridge script, in this order.
+  std::vector<std::string> page_scripts;
+  std::string development_address;  // base address of a development build
+  std::string front_end_address;    // base address of a release build
+  std::filesystem::path local_data_directory;
+  std::shared_ptr<void> application;
+};
+
+// Whether this build is a development build (ORVANEL_DEV_BUILD).
+bool is_development_build() noexcept;
+
+// The base address application paths resolve against.
+const std::string& base_address(const Context& context, bool development_build);
+
+// The address a web view loads: "index.html" byte for byte is the base address itself; any other
+// application path is a relative reference against the base.
+Result<std::string> resolve_window_address(const WindowAddress& address, const std::string& base);
+
+}  // namespace velmo

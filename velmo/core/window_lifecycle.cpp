@@ -1,0 +1,221 @@
+#include <algorithm>
+
+#include "velmo/core/app_core.h"
+
+namespace velmo::detail {
+namespace {
+
+bool icon_fits(const platform::RgbaImage& icon) {
+  return static_cast<std::uint64_t>(icon.width) * icon.height * 4 == icon.pixels.size();
+}
+
+}  // namespace
+
+AppCore::NativeWindow* AppCore::find_native(std::uint64_t id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end() || !it->second.native) return nullptr;
+  return &it->second;
+}
+
+platform::WindowCallbacks AppCore::window_callbacks(std::uint64_t id) {
+  std::weak_ptr<AppCore> weak = weak_from_this();
+  // Every callback is one loop dispatch; nothing thrown inside crosses into the backend.
+  auto deliver_event = [weak, id](WindowEvent event) {
+    if (auto core = weak.lock()) {
+      core->dispatch([&] {
+        if (auto* window = core->find_native(id)) core->deliver(window->record, event);
+      });
+    }
+  };
+  platform::WindowCallbacks callbacks;
+  callbacks.on_close_requested = [weak, id] {
+    auto core = weak.lock();
+    if (!core) return false;
+    bool prevented = true;
+    core->dispatch([&] { prevented = core->on_close_requested(id); });
+    return prevented;
+  };
+  callbacks.on_destroyed = [weak, id] {
+    if (auto core = weak.lock()) core->dispatch([&] { core->on_destroyed(id); });
+  };
+  callbacks.on_resized = [weak, id, deliver_event](platform::PhysicalSize inner) {
+    if (auto core = weak.lock()) core->dispatch([&] { core->on_resized(id, inner); });
+    deliver_event(window_events::Resized{inner});
+  };
+  callbacks.on_moved = [deliver_event](platform::PhysicalPosition outer) {
+    deliver_event(window_events::Moved{outer});
+  };
+  callbacks.on_focus_changed = [deliver_event](bool focused) {
+    deliver_event(window_events::Focused{focused});
+  };
+  callbacks.on_scale_factor_changed = [deliver_event](double factor) {
+    deliver_event(window_events::ScaleFactorChanged{factor});
+  };
+  callbacks.on_theme_changed = [deliver_event](bool dark) {
+    deliver_event(window_events::ThemeChanged{dark});
+  };
+  return callbacks;
+}
+
+Result<WindowHandle> AppCore::create_window(const WindowConfig& config) {
+  const std::string& label = config.window.label;
+  if (label.empty()) return fail(ErrorKind::invalid, "a window needs a label");
+  for (const auto& [id, window] : windows_) {
+    if (window.record->label == label) {
+      return fail(ErrorKind::invalid, "a window labelled `" + label + "` already exists");
+    }
+  }
+  if (find_webview(label)) {
+    return fail(ErrorKind::invalid, "a web view labelled `" + label + "` already exists");
+  }
+  // A bad address fails before any native window exists.
+  if (auto address = resolve_window_address(config.address,
+                                            base_address(parts_.context, is_development_build()));
+      !address) {
+    return std::unexpected(address.error());
+  }
+
+  platform::WindowOptions options = config.window;
+  if (!options.icon && parts_.context.default_window_icon &&
+      icon_fits(*parts_.context.default_window_icon)) {
+    options.icon = parts_.context.default_window_icon;
+  }
+  if (options.icon && !icon_fits(*options.icon)) {
+    return fail(ErrorKind::invalid, "the icon of window `" + label + "` has " +
+                                        std::to_string(options.icon->pixels.size()) +
+                                        " bytes, not width x height x 4");
+  }
+
+  auto record = std::make_shared<WindowRecord>();
+  record->label = label;
+  record->id = next_window_id_++;
+  record->app = weak_from_this();
+  record->state.visible = options.visible;
+
+  auto native = parts_.backend->create_window(options, window_callbacks(record->id));
+  if (!native) return std::unexpected(native.error());
+  auto& entry = windows_[record->id];
+  entry.record = record;
+  entry.native = std::move(*native);
+
+  if (auto webview = add_webview(record->id, label, config.address); !webview) {
+    auto gone = std::move(windows_[record->id]);
+    windows_.erase(record->id);
+    gone.native->destroy();
+    retired_.push_back(std::move(gone));
+    return std::unexpected(webview.error());
+  }
+  return WindowHandle(record);
+}
+
+Result<WebViewHandle> AppCore::add_webview(std::uint64_t window_id, std::string label,
+                                           const WindowAddress& address) {
+  auto* window = find_native(window_id);
+  if (window == nullptr) return fail(ErrorKind::not_found, "the window is gone");
+  if (label.empty()) return fail(ErrorKind::invalid, "a web view needs a label");
+  if (find_webview(label)) {
+    return fail(ErrorKind::invalid, "a web view labelled `" + label + "` already exists");
+  }
+  auto url = resolve_window_address(address, base_address(parts_.context, is_development_build()));
+  if (!url) return std::unexpected(url.error());
+
+  platform::WebViewOptions options;
+  options.label = label;
+  options.url = std::move(*url);
+  options.data_directory = parts_.context.local_data_directory;
+  options.initialization_scripts.push_back(parts_.bridge_script);
+  for (const auto& script : parts_.context.page_scripts) {
+    options.initialization_scripts.push_back(script);
+  }
+  for (const auto& plugin : parts_.plugins) {
+    if (!plugin.page_script().empty()) {
+      options.initialization_scripts.push_back(plugin.page_script());
+    }
+  }
+  auto native = parts_.backend->create_webview(*window->native, options, {});
+  if (!native) return std::unexpected(native.error());
+  window->webviews.push_back(std::move(*native));
+
+  auto record = std::make_shared<WebViewRecord>();
+  record->label = std::move(label);
+  record->host = window->record;
+  {
+    std::lock_guard lock(registry_mutex_);
+    webviews_.emplace(record->label, record);
+  }
+  return WebViewHandle(std::move(record));
+}
+
+void AppCore::deliver(const std::shared_ptr<WindowRecord>& window, const WindowEvent& event) {
+  // Once the clean-up has begun, the hiding it causes reaches nobody.
+  if (exiting_) return;
+  const WindowHandle handle(window);
+  for (const auto& hook : parts_.window_event_hooks) hook(handle, event);
+  notify(run_events::Window{window->label, &event});
+}
+
+bool AppCore::on_close_requested(std::uint64_t id) {
+  auto* window = find_native(id);
+  if (window == nullptr) return true;
+  const auto record = window->record;
+  auto channel = std::make_shared<CloseAnswerChannel>();
+  deliver(record, window_events::CloseRequested{channel});
+  const bool prevented = channel->take_first_and_close().value_or(false);
+  if (!prevented && !exiting_) destroy_window(id);
+  return prevented;
+}
+
+void AppCore::unregister_webviews_of(const WindowRecord& window) {
+  std::lock_guard lock(registry_mutex_);
+  std::erase_if(webviews_, [&](const auto& entry) {
+    std::lock_guard host_lock(entry.second->host_mutex);
+    return entry.second->host && entry.second->host->id == window.id;
+  });
+}
+
+void AppCore::destroy_window(std::uint64_t id) {
+  auto* window = find_native(id);
+  if (window == nullptr) return;
+  unregister_webviews_of(*window->record);
+  window->webviews.clear();
+  // on_destroyed follows, possibly from inside this call.
+  window->native->destroy();
+}
+
+void AppCore::on_destroyed(std::uint64_t id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  NativeWindow gone = std::move(it->second);
+  windows_.erase(it);
+  unregister_webviews_of(*gone.record);
+  gone.webviews.clear();
+  {
+    std::lock_guard lock(gone.record->state_mutex);
+    gone.record->state.visible = false;
+  }
+  gone.record->resources.release_all();
+  // The backend may be inside this native's own code; free it on a later turn.
+  retired_.push_back(std::move(gone));
+  std::weak_ptr<AppCore> weak = weak_from_this();
+  (void)parts_.loop->post([weak] {
+    if (auto core = weak.lock()) core->retired_.clear();
+  });
+  if (!exiting_) {
+    const WindowEvent event = window_events::Destroyed{};
+    const WindowHandle handle(retired_.back().record);
+    for (const auto& hook : parts_.window_event_hooks) hook(handle, event);
+    notify(run_events::Window{handle.label(), &event});
+  }
+}
+
+void AppCore::on_resized(std::uint64_t id, platform::PhysicalSize) {
+  auto* window = find_native(id);
+  if (window == nullptr) return;
+  const bool minimized = window->native->is_minimized();
+  const bool maximized = window->native->is_maximized();
+  std::lock_guard lock(window->record->state_mutex);
+  window->record->state.minimized = minimized;
+  window->record->state.maximized = maximized;
+}
+
+}  // namespace velmo::detail

@@ -1,0 +1,309 @@
+#pragma once
+
+// The one interface between the portable framework (velmo/core and up) and a platform backend.
+//
+// A backend is chosen at build time; each offers one factory function (make_gtk_backend,
+// make_win32_backend, make_headless_backend) declared in its own folder. The core owns every
+// object a backend hands out and destroys it on the loop thread.
+//
+// Thread rule, unless a method says otherwise: every call happens on the loop thread, the thread
+// that created the EventLoop and runs it. Every callback a backend is given is called on that
+// thread too. Callbacks come from the core, which catches everything inside them, so they never
+// throw; a backend may call them straight from a C or toolkit callback.
+//
+// Portable rules (label matching, the state record of a window, when focus may be requested, the
+// order of the raise, the exit path, error texts) live in the core, never in a backend.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velmo/diag/error.h"
+
+namespace velmo::platform {
+
+// --- Plain data --------------------------------------------------------------------------------
+
+struct LogicalSize {
+  double width = 0;
+  double height = 0;
+  friend bool operator==(const LogicalSize&, const LogicalSize&) = default;
+};
+
+struct LogicalPosition {
+  double x = 0;
+  double y = 0;
+  friend bool operator==(const LogicalPosition&, const LogicalPosition&) = default;
+};
+
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
+};
+
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const PhysicalPosition&, const PhysicalPosition&) = default;
+};
+
+// Pixels in RGBA order, 4 bytes a pixel, rows from the top. The core checks
+// pixels.size() == width * height * 4 before it hands an image to a backend.
+struct RgbaImage {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// --- Event loop --------------------------------------------------------------------------------
+
+using Task = std::move_only_function<void()>;
+
+class EventLoop {
+ public:
+  virtual ~EventLoop() = default;
+
+  // Runs on the creating thread until stop() or quit_when_idle(); returns the code given there.
+  // Called at most once.
+  virtual int run() = 0;
+
+  // Loop thread. run() returns as soon as the dispatch in hand has returned; queued tasks are
+  // not run. Used when a fatal failure must end the loop at once.
+  virtual void stop(int exit_code) = 0;
+
+  // Loop thread. run() returns once no task and no system event is waiting any more.
+  virtual void quit_when_idle(int exit_code) = 0;
+
+  // Any thread. Queues `task` to run on the loop thread, in posting order, and wakes the loop.
+  // Posting before run() is fine: the task runs once the loop runs. Fails (ErrorKind::runtime)
+  // once run() has returned; the task is then destroyed, not run.
+  virtual Result<void> post(Task task) = 0;
+
+  // Any thread.
+  virtual bool is_loop_thread() const = 0;
+};
+
+// --- Windows -----------------------------------------------------------------------------------
+
+// A window definition after the core has resolved it (defaults filled in, icon checked).
+struct WindowOptions {
+  std::string label;
+  std::string title;
+  LogicalSize size{800, 600};
+  std::optional<LogicalSize> min_size;
+  std::optional<LogicalSize> max_size;
+  std::optional<LogicalPosition> position;  // ignored when `center` is set
+  bool center = false;
+  bool visible = true;
+  bool decorations = true;
+  bool resizable = true;
+  std::optional<RgbaImage> icon;
+};
+
+struct WindowCallbacks {
+  // The user or the system asks to close the window. Return true to prevent the close. Either way
+  // the backend itself leaves the window alone: when nothing prevents, the core calls destroy().
+  std::function<bool()> on_close_requested;
+  // The native window is gone (after destroy(), or because the system took it). Last callback.
+  std::function<void()> on_destroyed;
+  std::function<void(PhysicalSize inner)> on_resized;
+  std::function<void(PhysicalPosition outer)> on_moved;
+  std::function<void(bool focused)> on_focus_changed;
+  std::function<void(double scale_factor)> on_scale_factor_changed;
+  // Backends without a source for an event simply never call its callback.
+  std::function<void(bool dark)> on_theme_changed;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Shows the window in its current size and position; maximised when `maximized` is set.
+  virtual void show(bool maximized) = 0;
+  // Takes the window off the screen and the taskbar; the window and its web views live on.
+  virtual void hide() = 0;
+  virtual bool is_visible() const = 0;
+
+  // Read from the system at the moment of the call, not from remembered events.
+  virtual bool is_minimized() const = 0;
+  virtual bool is_maximized() const = 0;
+  // Restores a minimised window to the placement it had before it was minimised.
+  virtual void unminimize() = 0;
+
+  // Whether this window is the system's foreground (active) window right now.
+  virtual bool is_foreground() const = 0;
+  // Asks the system to make the window the foreground window with the keyboard input. The
+  // backend supplies what the system needs to honour the request (a valid user time on X11;
+  // the foreground-lock fallback on Windows). True when the system granted the first request.
+  virtual bool request_foreground() = 0;
+
+  virtual PhysicalSize inner_size() const = 0;
+  virtual double scale_factor() const = 0;
+  virtual std::string title() const = 0;
+  virtual void set_title(std::string_view title) = 0;
+
+  // Destroys the native window; on_destroyed follows (possibly inline). Idempotent.
+  virtual void destroy() = 0;
+};
+
+// --- Web views ---------------------------------------------------------------------------------
+
+struct WebViewOptions {
+  std::string label;
+  // Absolute address, already resolved by the core.
+  std::string url;
+  // Where the engine keeps browsing data; created by the backend when missing.
+  std::filesystem::path data_directory;
+  // Run in every top-level document before its own scripts, in this order. Never in sub-frames.
+  std::vector<std::string> initialization_scripts;
+};
+
+// One message a page sent through the script-message channel.
+struct ScriptMessage {
+  std::string body;
+  // The sending document's current address as the engine reports it (never taken from `body`).
+  std::string origin_url;
+  bool from_main_frame = true;
+};
+
+// Answers one ScriptMessage exactly once; `ok` resolves the page's promise, otherwise it is
+// rejected with `body`. Destroying it unanswered rejects with a generic text. Loop thread.
+using ScriptReply = std::move_only_function<void(bool ok, std::string body)>;
+
+struct WebViewCallbacks {
+  std::function<void(ScriptMessage message, ScriptReply reply)> on_script_message;
+  std::function<void(std::string url)> on_page_loaded;
+};
+
+class WebView {
+ public:
+  virtual ~WebView() = default;
+
+  virtual Result<void> navigate(std::string_view url) = 0;
+  // Runs `script` in the top-level document; the result is not read.
+  virtual Result<void> evaluate_script(std::string_view script) = 0;
+  virtual std::string url() const = 0;
+};
+
+// --- Menus -------------------------------------------------------------------------------------
+
+struct MenuItemSpec {
+  enum class Kind { normal, check, separator, submenu };
+  Kind kind = Kind::normal;
+  std::string id;  // reported back on activation; empty for separators
+  std::string text;
+  bool enabled = true;
+  bool checked = false;                // check items only
+  std::vector<MenuItemSpec> children;  // submenus only
+};
+
+struct MenuCallbacks {
+  std::function<void(std::string item_id)> on_item_activated;
+};
+
+class Menu {
+ public:
+  virtual ~Menu() = default;
+
+  // Replaces the whole item tree.
+  virtual Result<void> set_items(std::span<const MenuItemSpec> items) = 0;
+  virtual Result<void> set_enabled(std::string_view item_id, bool enabled) = 0;
+  virtual Result<void> set_checked(std::string_view item_id, bool checked) = 0;
+  virtual Result<void> set_text(std::string_view item_id, std::string_view text) = 0;
+  // Opens the menu as a popup over `window` at `at` (relative to its client area).
+  virtual Result<void> popup(Window& window, LogicalPosition at) = 0;
+};
+
+// --- Tray icons --------------------------------------------------------------------------------
+
+enum class MouseButton { left, right, middle };
+enum class ButtonState { up, down };
+
+struct TrayMouseEvent {
+  enum class Kind { click, double_click, enter, move, leave };
+  Kind kind = Kind::click;
+  std::string id;
+  double x = 0;  // cursor, physical screen pixels
+  double y = 0;
+  PhysicalPosition icon_origin;
+  PhysicalSize icon_size;
+  MouseButton button = MouseButton::left;  // click and double click only
+  ButtonState state = ButtonState::up;     // click only
+};
+
+struct TrayIconOptions {
+  std::string id;
+  std::optional<RgbaImage> icon;
+  std::string tooltip;
+  std::string title;  // shown beside the icon where the host supports it
+  std::shared_ptr<Menu> menu;
+  bool menu_on_left_click = true;
+  bool menu_on_right_click = true;
+  bool visible = true;
+};
+
+struct TrayIconCallbacks {
+  std::function<void(TrayMouseEvent event)> on_mouse_event;
+  // The tray host came back (Windows taskbar re-created, StatusNotifierWatcher changed owner).
+  // The core answers with remove_from_host() then add_to_host().
+  std::function<void()> on_host_restarted;
+};
+
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+
+  virtual Result<void> set_icon(std::optional<RgbaImage> icon) = 0;
+  virtual Result<void> set_tooltip(std::string_view tooltip) = 0;
+  virtual Result<void> set_title(std::string_view title) = 0;
+  virtual Result<void> set_menu(std::shared_ptr<Menu> menu) = 0;
+  virtual Result<void> set_visible(bool visible) = 0;
+  virtual Result<void> set_menu_on_left_click(bool enabled) = 0;
+
+  // Registration with the tray host, with the settings last given.
+  virtual Result<void> add_to_host() = 0;
+  virtual Result<void> remove_from_host() = 0;
+};
+
+// --- The backend -------------------------------------------------------------------------------
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Short lower-case name of the operating system as pages see it ("linux", "windows").
+  virtual std::string_view os_name() const = 0;
+
+  // Any thread. Fills `out` from the system's cryptographic random source.
+  virtual Result<void> random_bytes(std::span<std::byte> out) = 0;
+
+  // Any thread. The running executable (recorded once at start-up).
+  virtual Result<std::filesystem::path> executable_path() = 0;
+
+  // The calling thread becomes the loop thread. At most one loop per backend.
+  virtual Result<std::unique_ptr<EventLoop>> create_event_loop() = 0;
+
+  // The create functions below run on the loop thread, after create_event_loop().
+  virtual Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                                        WindowCallbacks callbacks) = 0;
+  // `host` is a window this backend made.
+  virtual Result<std::unique_ptr<WebView>> create_webview(Window& host,
+                                                          const WebViewOptions& options,
+                                                          WebViewCallbacks callbacks) = 0;
+  virtual Result<std::shared_ptr<Menu>> create_menu(std::span<const MenuItemSpec> items,
+                                                    MenuCallbacks callbacks) = 0;
+  // Adds the icon to the tray host too; when the host cannot take it yet, still succeeds and
+  // waits for on_host_restarted.
+  virtual Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconOptions& options,
+                                                             TrayIconCallbacks callbacks) = 0;
+};
+
+}  // namespace velmo::platform

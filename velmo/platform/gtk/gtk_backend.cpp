@@ -1,0 +1,128 @@
+#include "velmo/platform/gtk/gtk_backend.h"
+
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <system_error>
+
+#include "velmo/platform/gtk/gtk_loop.h"
+#include "velmo/platform/gtk/gtk_utils.h"
+#include "velmo/platform/gtk/gtk_window.h"
+#include "velmo/platform/gtk/tray_factory.h"
+#include "velmo/platform/gtk/wkg_webview.h"
+
+namespace velmo::platform {
+namespace gtk {
+namespace {
+
+// Read before main() runs, so a later rename or deletion of the file cannot change the answer.
+const Result<std::filesystem::path> g_executable_path = []() -> Result<std::filesystem::path> {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return fail(ErrorKind::system, "cannot read /proc/self/exe: " + os_error_text(error.value()));
+  }
+  return path;
+}();
+
+class GtkBackend final : public Backend {
+ public:
+  std::string_view os_name() const override { return "linux"; }
+
+  Result<void> random_bytes(std::span<std::byte> out) override {
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+      const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return fail(ErrorKind::system, os_error_text(errno));
+      }
+      filled += static_cast<std::size_t>(got);
+    }
+    return {};
+  }
+
+  Result<std::filesystem::path> executable_path() override { return g_executable_path; }
+
+  Result<std::unique_ptr<EventLoop>> create_event_loop() override {
+    if (loop_made_) return fail(ErrorKind::invalid, "this backend already has an event loop");
+    if (!gtk_init_check(nullptr, nullptr)) {
+      return fail(ErrorKind::system,
+                  "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
+    loop_made_ = true;
+    return std::make_unique<GtkEventLoop>();
+  }
+
+  Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                                WindowCallbacks callbacks) override {
+    if (!loop_made_) return fail(ErrorKind::invalid, "windows come after the event loop");
+    auto window = GtkWindowImpl::create(options, std::move(callbacks));
+    if (!window) return std::unexpected(window.error());
+    return std::unique_ptr<Window>(std::move(*window));
+  }
+
+  Result<std::unique_ptr<WebView>> create_webview(Window& host, const WebViewOptions& options,
+                                                  WebViewCallbacks callbacks) override {
+    auto* window = dynamic_cast<GtkWindowImpl*>(&host);
+    if (window == nullptr) return fail(ErrorKind::invalid, "the host window is not a GTK window");
+    auto context = context_for(options.data_directory);
+    if (!context) return std::unexpected(context.error());
+    auto view = WkgWebView::create(*window, *context, options, std::move(callbacks));
+    if (!view) return std::unexpected(view.error());
+    return std::unique_ptr<WebView>(std::move(*view));
+  }
+
+  Result<std::shared_ptr<Menu>> create_menu(std::span<const MenuItemSpec> items,
+                                            MenuCallbacks callbacks) override {
+    if (!loop_made_) return fail(ErrorKind::invalid, "menus come after the event loop");
+    return make_linux_menu(items, std::move(callbacks));
+  }
+
+  Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconOptions& options,
+                                                     TrayIconCallbacks callbacks) override {
+    if (!loop_made_) return fail(ErrorKind::invalid, "tray icons come after the event loop");
+    return make_linux_tray_icon(options, std::move(callbacks));
+  }
+
+ private:
+  // One engine context per data folder: views that share browsing data share its processes.
+  Result<WebKitWebContext*> context_for(const std::filesystem::path& data_directory) {
+    if (auto found = contexts_.find(data_directory); found != contexts_.end()) {
+      return found->second.get();
+    }
+    g_object_ptr<WebKitWebContext> context;
+    if (data_directory.empty()) {
+      context.reset(WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default())));
+    } else {
+      std::error_code error;
+      std::filesystem::create_directories(data_directory, error);
+      if (error) {
+        return fail(ErrorKind::io, "cannot create the browsing-data folder " +
+                                       data_directory.string() + ": " +
+                                       os_error_text(error.value()));
+      }
+      const std::string folder = data_directory.string();
+      g_object_ptr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+          "base-data-directory", folder.c_str(), "base-cache-directory", folder.c_str(), nullptr));
+      context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    }
+    WebKitWebContext* raw = context.get();
+    contexts_.emplace(data_directory, std::move(context));
+    return raw;
+  }
+
+  bool loop_made_ = false;
+  std::map<std::filesystem::path, g_object_ptr<WebKitWebContext>> contexts_;
+};
+
+}  // namespace
+}  // namespace gtk
+
+std::unique_ptr<Backend> make_gtk_backend() {
+  return std::make_unique<gtk::GtkBackend>();
+}
+
+}  // namespace velmo::platform

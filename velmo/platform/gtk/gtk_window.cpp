@@ -1,0 +1,284 @@
+#include "velmo/platform/gtk/gtk_window.h"
+
+#include <gdk/gdkx.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace velmo::platform::gtk {
+namespace {
+
+constexpr long kIconicState = 3;  // ICCCM WM_STATE value of a minimised window
+
+bool is_x11(GdkWindow* window) {
+  return window != nullptr && GDK_IS_X11_WINDOW(window);
+}
+
+// Reads a 32-bit property straight from the X server, bypassing GDK's cached state, which lags
+// behind until the loop has handled the window manager's events.
+std::optional<long> read_x11_property(GdkWindow* window, const char* name, const char* type) {
+  GdkAtom actual_type = GDK_NONE;
+  gint actual_format = 0;
+  gint length = 0;
+  guchar* data = nullptr;
+  if (!gdk_property_get(window, gdk_atom_intern_static_string(name),
+                        gdk_atom_intern_static_string(type), 0, 1, FALSE, &actual_type,
+                        &actual_format, &length, &data)) {
+    return std::nullopt;
+  }
+  g_str_ptr owned(reinterpret_cast<gchar*>(data));
+  // GDK hands format-32 items back as C longs.
+  if (actual_format != 32 || length < static_cast<gint>(sizeof(long))) return std::nullopt;
+  long value = 0;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+g_object_ptr<GdkPixbuf> pixbuf_from_rgba(const RgbaImage& image) {
+  const std::size_t expected = std::size_t{image.width} * image.height * 4;
+  if (image.width == 0 || image.height == 0 || image.pixels.size() != expected ||
+      image.width > G_MAXINT / 4 || image.height > G_MAXINT) {
+    return nullptr;
+  }
+  g_bytes_ptr bytes(g_bytes_new(image.pixels.data(), image.pixels.size()));
+  return g_object_ptr<GdkPixbuf>(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+      static_cast<int>(image.height), static_cast<int>(image.width) * 4));
+}
+
+Result<std::unique_ptr<GtkWindowImpl>> GtkWindowImpl::create(const WindowOptions& options,
+                                                             WindowCallbacks callbacks) {
+  auto window = g_object_adopt_ref(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  if (!window) return fail(ErrorKind::system, "the toolkit could not create a window");
+  GtkWindow* native = window.get();
+
+  gtk_window_set_title(native, options.title.c_str());
+  gtk_window_set_default_size(native, static_cast<int>(std::lround(options.size.width)),
+                              static_cast<int>(std::lround(options.size.height)));
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (options.min_size) {
+    geometry.min_width = static_cast<int>(std::lround(options.min_size->width));
+    geometry.min_height = static_cast<int>(std::lround(options.min_size->height));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (options.max_size) {
+    geometry.max_width = static_cast<int>(std::lround(options.max_size->width));
+    geometry.max_height = static_cast<int>(std::lround(options.max_size->height));
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) {
+    gtk_window_set_geometry_hints(native, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  }
+  if (options.center) {
+    gtk_window_set_position(native, GTK_WIN_POS_CENTER);
+  } else if (options.position) {
+    gtk_window_move(native, static_cast<int>(std::lround(options.position->x)),
+                    static_cast<int>(std::lround(options.position->y)));
+  }
+  gtk_window_set_decorated(native, options.decorations);
+  gtk_window_set_resizable(native, options.resizable);
+  if (options.icon) {
+    auto pixbuf = pixbuf_from_rgba(*options.icon);
+    if (!pixbuf) return fail(ErrorKind::invalid, "the window icon's pixels do not match its size");
+    gtk_window_set_icon(native, pixbuf.get());
+  }
+
+  auto self = std::make_unique<GtkWindowImpl>(Key{}, std::move(window), std::move(callbacks));
+  self->connect_signals();
+  if (options.visible) gtk_widget_show(GTK_WIDGET(native));
+  return self;
+}
+
+GtkWindowImpl::GtkWindowImpl(Key, g_object_ptr<GtkWindow> window, WindowCallbacks callbacks)
+    : window_(std::move(window)), callbacks_(std::move(callbacks)) {}
+
+GtkWindowImpl::~GtkWindowImpl() {
+  signals_.clear();
+  if (!destroyed_) {
+    destroyed_ = true;
+    gtk_widget_destroy(GTK_WIDGET(window_.get()));
+  }
+}
+
+void GtkWindowImpl::connect_signals() {
+  gpointer widget = window_.get();
+  signals_.push_back(connect_signal(widget, "delete-event", &on_delete, this));
+  signals_.push_back(connect_signal(widget, "destroy", &on_destroy, this));
+  signals_.push_back(connect_signal(widget, "configure-event", &on_configure, this));
+  signals_.push_back(connect_signal(widget, "focus-in-event", &on_focus_in, this));
+  signals_.push_back(connect_signal(widget, "focus-out-event", &on_focus_out, this));
+  signals_.push_back(connect_signal(widget, "notify::scale-factor", &on_scale, this));
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    signals_.push_back(connect_signal(settings, "notify::gtk-application-prefer-dark-theme",
+                                      &on_dark_theme, this));
+  }
+}
+
+void GtkWindowImpl::show(bool maximized) {
+  if (destroyed_) return;
+  GtkWindow* native = window_.get();
+  if (hidden_at_) {
+    gtk_window_move(native, hidden_at_->first, hidden_at_->second);
+    hidden_at_.reset();
+  }
+  gtk_widget_show(GTK_WIDGET(native));
+  if (maximized) gtk_window_maximize(native);
+}
+
+void GtkWindowImpl::hide() {
+  if (destroyed_) return;
+  GtkWindow* native = window_.get();
+  if (gtk_widget_get_visible(GTK_WIDGET(native))) {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(native, &x, &y);
+    hidden_at_.emplace(x, y);
+  }
+  gtk_widget_hide(GTK_WIDGET(native));
+}
+
+bool GtkWindowImpl::is_visible() const {
+  return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_.get()));
+}
+
+bool GtkWindowImpl::is_minimized() const {
+  if (destroyed_) return false;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+  if (gdk == nullptr) return false;
+  if (is_x11(gdk)) {
+    if (auto state = read_x11_property(gdk, "WM_STATE", "WM_STATE")) return *state == kIconicState;
+  }
+  return (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+bool GtkWindowImpl::is_maximized() const {
+  return !destroyed_ && gtk_window_is_maximized(window_.get());
+}
+
+void GtkWindowImpl::unminimize() {
+  if (destroyed_ || !is_minimized()) return;
+  gtk_window_deiconify(window_.get());
+}
+
+bool GtkWindowImpl::is_foreground() const {
+  if (destroyed_) return false;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+  if (gdk == nullptr) return false;
+  if (is_x11(gdk)) {
+    // The window manager's own record of the active window, read now.
+    GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(gdk));
+    if (auto active = read_x11_property(root, "_NET_ACTIVE_WINDOW", "WINDOW")) {
+      return static_cast<unsigned long>(*active) == gdk_x11_window_get_xid(gdk);
+    }
+  }
+  return gtk_window_is_active(window_.get());
+}
+
+bool GtkWindowImpl::request_foreground() {
+  if (destroyed_) return false;
+  GtkWindow* native = window_.get();
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(native));
+  // Window managers refuse activation without a recent user time (focus-stealing prevention);
+  // the X server's current time is always recent enough.
+  guint32 timestamp = is_x11(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
+  gtk_window_present_with_time(native, timestamp);
+  // The answer comes later as a focus event; the request itself was made.
+  return true;
+}
+
+PhysicalSize GtkWindowImpl::inner_size() const {
+  if (destroyed_) return {};
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window_.get(), &width, &height);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_.get()));
+  return PhysicalSize{static_cast<std::uint32_t>(std::max(0, width * scale)),
+                      static_cast<std::uint32_t>(std::max(0, height * scale))};
+}
+
+double GtkWindowImpl::scale_factor() const {
+  if (destroyed_) return 1.0;
+  return gtk_widget_get_scale_factor(GTK_WIDGET(window_.get()));
+}
+
+std::string GtkWindowImpl::title() const {
+  if (destroyed_) return {};
+  const char* text = gtk_window_get_title(window_.get());
+  return text != nullptr ? text : "";
+}
+
+void GtkWindowImpl::set_title(std::string_view title) {
+  if (destroyed_) return;
+  gtk_window_set_title(window_.get(), std::string(title).c_str());
+}
+
+void GtkWindowImpl::destroy() {
+  if (destroyed_) return;
+  // on_destroy runs inside this call and reports the end.
+  gtk_widget_destroy(GTK_WIDGET(window_.get()));
+}
+
+gboolean GtkWindowImpl::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (window->callbacks_.on_close_requested) window->callbacks_.on_close_requested();
+  // The window is never destroyed here: when nothing prevented the close, the core destroys it.
+  return TRUE;
+}
+
+void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (window->destroyed_) return;
+  window->destroyed_ = true;
+  if (window->callbacks_.on_destroyed) window->callbacks_.on_destroyed();
+}
+
+gboolean GtkWindowImpl::on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  PhysicalSize size{static_cast<std::uint32_t>(std::max(0, event->width * scale)),
+                    static_cast<std::uint32_t>(std::max(0, event->height * scale))};
+  // The outer position is the frame's, decorations included, as on other systems.
+  GdkRectangle frame{event->x, event->y, event->width, event->height};
+  if (GdkWindow* gdk = gtk_widget_get_window(widget)) gdk_window_get_frame_extents(gdk, &frame);
+  PhysicalPosition position{frame.x * scale, frame.y * scale};
+  if (size != window->last_size_) {
+    window->last_size_ = size;
+    if (window->callbacks_.on_resized) window->callbacks_.on_resized(size);
+  }
+  if (position != window->last_position_) {
+    window->last_position_ = position;
+    if (window->callbacks_.on_moved) window->callbacks_.on_moved(position);
+  }
+  return FALSE;
+}
+
+gboolean GtkWindowImpl::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (window->callbacks_.on_focus_changed) window->callbacks_.on_focus_changed(true);
+  return FALSE;
+}
+
+gboolean GtkWindowImpl::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (window->callbacks_.on_focus_changed) window->callbacks_.on_focus_changed(false);
+  return FALSE;
+}
+
+void GtkWindowImpl::on_scale(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (window->callbacks_.on_scale_factor_changed) {
+    window->callbacks_.on_scale_factor_changed(window->scale_factor());
+  }
+}
+
+void GtkWindowImpl::on_dark_theme(GObject* settings, GParamSpec*, gpointer self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if (window->callbacks_.on_theme_changed) window->callbacks_.on_theme_changed(dark != FALSE);
+}
+
+}  // namespace velmo::platform::gtk

@@ -1,0 +1,192 @@
+#include "velmo/platform/gtk/wkg_webview.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace velmo::platform::gtk {
+namespace {
+
+// Answers one page message exactly once; an unanswered message is rejected when this goes away,
+// so that no page promise hangs forever. The engine may only be touched on the loop thread, so an
+// answer given (or dropped) elsewhere is carried over to it.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(static_cast<JSCContext*>(g_object_ref(context))) {}
+  PendingReply(PendingReply&&) noexcept = default;
+  PendingReply& operator=(PendingReply&&) noexcept = default;
+  ~PendingReply() {
+    if (reply_) answer(false, "the command got no answer");
+  }
+
+  void answer(bool ok, std::string body);
+
+ private:
+  struct Deferred;
+
+  script_reply_ptr reply_;
+  g_object_ptr<JSCContext> context_;
+  std::thread::id owner_ = std::this_thread::get_id();
+};
+
+// An answer on its way to the loop thread.
+struct PendingReply::Deferred {
+  Deferred(PendingReply&& pending, bool ok, std::string body)
+      : pending(std::move(pending)), ok(ok), body(std::move(body)) {}
+  PendingReply pending;
+  bool ok;
+  std::string body;
+
+  static gboolean run(gpointer self) {
+    auto* deferred = static_cast<Deferred*>(self);
+    deferred->pending.answer(deferred->ok, std::move(deferred->body));
+    return G_SOURCE_REMOVE;
+  }
+  static void free(gpointer self) { std::unique_ptr<Deferred> owned(static_cast<Deferred*>(self)); }
+};
+
+void PendingReply::answer(bool ok, std::string body) {
+  if (!reply_) return;
+  if (std::this_thread::get_id() != owner_) {
+    auto deferred = std::make_unique<Deferred>(std::move(*this), ok, std::move(body));
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &Deferred::run, deferred.release(),
+                               &Deferred::free);
+    return;
+  }
+  script_reply_ptr reply = std::move(reply_);
+  if (ok) {
+    g_bytes_ptr bytes(g_bytes_new(body.data(), body.size()));
+    g_object_ptr<JSCValue> value(jsc_value_new_string_from_bytes(context_.get(), bytes.get()));
+    webkit_script_message_reply_return_value(reply.get(), value.get());
+  } else {
+    webkit_script_message_reply_return_error_message(reply.get(), body.c_str());
+  }
+}
+
+}  // namespace
+
+std::string script_message_text(JSCValue* value) {
+  if (value == nullptr) return {};
+  if (jsc_value_is_string(value)) {
+    g_bytes_ptr bytes(jsc_value_to_string_as_bytes(value));
+    if (!bytes) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return data != nullptr ? std::string(data, size) : std::string();
+  }
+  g_str_ptr json(jsc_value_to_json(value, 0));
+  return json ? std::string(json.get()) : std::string();
+}
+
+Result<std::unique_ptr<WkgWebView>> WkgWebView::create(GtkWindowImpl& host,
+                                                       WebKitWebContext* context,
+                                                       const WebViewOptions& options,
+                                                       WebViewCallbacks callbacks) {
+  GtkWindow* window = host.native();
+  if (window == nullptr) return fail(ErrorKind::invalid, "the host window no longer exists");
+  if (gtk_bin_get_child(GTK_BIN(window)) != nullptr) {
+    return fail(ErrorKind::unsupported, "a window holds at most one web view");
+  }
+
+  g_object_ptr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  for (const std::string& source : options.initialization_scripts) {
+    user_script_ptr script(
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content.get(), kScriptMessageHandler, nullptr);
+
+  auto view = g_object_adopt_ref(
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                   "user-content-manager", content.get(), nullptr)));
+  if (!view) return fail(ErrorKind::system, "the web engine could not create a web view");
+
+  auto self = std::make_unique<WkgWebView>(Key{}, std::move(view), std::move(content),
+                                           std::move(callbacks));
+  GtkWidget* widget = GTK_WIDGET(self->view_.get());
+  gtk_container_add(GTK_CONTAINER(window), widget);
+  gtk_widget_show(widget);
+  gtk_widget_grab_focus(widget);
+  if (!options.url.empty()) {
+    if (auto loaded = self->navigate(options.url); !loaded) return std::unexpected(loaded.error());
+  }
+  return self;
+}
+
+WkgWebView::WkgWebView(Key, g_object_ptr<WebKitWebView> view,
+                       g_object_ptr<WebKitUserContentManager> content, WebViewCallbacks callbacks)
+    : view_(std::move(view)), content_(std::move(content)), callbacks_(std::move(callbacks)) {
+  const std::string message_signal =
+      std::string("script-message-with-reply-received::") + kScriptMessageHandler;
+  signals_.push_back(
+      connect_signal(content_.get(), message_signal.c_str(), &on_script_message, this));
+  signals_.push_back(connect_signal(view_.get(), "load-changed", &on_load_changed, this));
+}
+
+WkgWebView::~WkgWebView() {
+  signals_.clear();
+  webkit_user_content_manager_unregister_script_message_handler(content_.get(),
+                                                                kScriptMessageHandler);
+  // Takes the view out of its window (if the window still stands) and ends its page.
+  gtk_widget_destroy(GTK_WIDGET(view_.get()));
+}
+
+Result<void> WkgWebView::navigate(std::string_view url) {
+  std::string text(url);
+  // Serialised addresses never hold spaces or control characters; the engine would guess.
+  const bool clean = std::ranges::none_of(
+      text, [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+  if (!clean || !g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    return fail(ErrorKind::invalid, "not an absolute address: " + text);
+  }
+  webkit_web_view_load_uri(view_.get(), text.c_str());
+  return {};
+}
+
+Result<void> WkgWebView::evaluate_script(std::string_view script) {
+  webkit_web_view_evaluate_javascript(view_.get(), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  return {};
+}
+
+std::string WkgWebView::url() const {
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  return uri != nullptr ? uri : "";
+}
+
+gboolean WkgWebView::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                       WebKitScriptMessageReply* reply, gpointer self) {
+  auto* view = static_cast<WkgWebView*>(self);
+  PendingReply pending(reply, jsc_value_get_context(value));
+  if (!view->callbacks_.on_script_message) {
+    pending.answer(false, "this web view takes no messages");
+    return TRUE;
+  }
+  ScriptMessage message;
+  message.body = script_message_text(value);
+  // The sender is whatever document the engine shows now; nothing in the message decides it.
+  // This handler does not learn the sending frame, so sub-frames are kept out by injecting the
+  // bridge (and its key) into top frames only.
+  message.origin_url = view->url();
+  message.from_main_frame = true;
+  view->callbacks_.on_script_message(
+      std::move(message), [pending = std::move(pending)](bool ok, std::string body) mutable {
+        pending.answer(ok, std::move(body));
+      });
+  return TRUE;
+}
+
+void WkgWebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* view = static_cast<WkgWebView*>(self);
+  if (event == WEBKIT_LOAD_FINISHED && view->callbacks_.on_page_loaded) {
+    view->callbacks_.on_page_loaded(view->url());
+  }
+}
+
+}  // namespace velmo::platform::gtk

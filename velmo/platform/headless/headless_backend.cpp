@@ -1,0 +1,111 @@
+#include "velmo/platform/headless/headless_backend.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "velmo/platform/headless/headless_loop.h"
+
+#if defined(__linux__)
+#include <sys/random.h>
+#include <unistd.h>
+#endif
+
+namespace velmo::platform::headless {
+
+HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() = default;
+
+std::string_view HeadlessBackend::os_name() const {
+  return "linux";
+}
+
+Result<void> HeadlessBackend::random_bytes(std::span<std::byte> out) {
+#if defined(__linux__)
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    const ssize_t got = ::getrandom(out.data() + filled, out.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(ErrorKind::system, "getrandom failed: " + os_error_text(errno));
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return {};
+#else
+  (void)out;
+  return fail(ErrorKind::unsupported, "no random source on this system");
+#endif
+}
+
+Result<std::filesystem::path> HeadlessBackend::executable_path() {
+#if defined(__linux__)
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return fail(ErrorKind::system, "cannot read /proc/self/exe: " + error.message());
+  return path;
+#else
+  return fail(ErrorKind::unsupported, "no executable path on this system");
+#endif
+}
+
+Result<std::unique_ptr<EventLoop>> HeadlessBackend::create_event_loop() {
+  if (loop_made_) return fail(ErrorKind::invalid, "the backend already has an event loop");
+  loop_made_ = true;
+  return std::make_unique<HeadlessLoop>();
+}
+
+Result<std::unique_ptr<Window>> HeadlessBackend::create_window(const WindowOptions& options,
+                                                               WindowCallbacks callbacks) {
+  if (!window_failure_.empty()) {
+    return fail(ErrorKind::system, std::exchange(window_failure_, std::string()));
+  }
+  return std::make_unique<HeadlessWindow>(*this, options, std::move(callbacks));
+}
+
+Result<std::unique_ptr<WebView>> HeadlessBackend::create_webview(Window& host,
+                                                                 const WebViewOptions& options,
+                                                                 WebViewCallbacks callbacks) {
+  auto* window = dynamic_cast<HeadlessWindow*>(&host);
+  if (window == nullptr) return fail(ErrorKind::invalid, "the host window is not headless");
+  return std::make_unique<HeadlessWebView>(*this, *window, options, std::move(callbacks));
+}
+
+Result<std::shared_ptr<Menu>> HeadlessBackend::create_menu(std::span<const MenuItemSpec> items,
+                                                           MenuCallbacks callbacks) {
+  return std::make_shared<HeadlessMenu>(items, std::move(callbacks));
+}
+
+Result<std::unique_ptr<TrayIcon>> HeadlessBackend::create_tray_icon(const TrayIconOptions& options,
+                                                                    TrayIconCallbacks callbacks) {
+  auto icon = std::make_unique<HeadlessTrayIcon>(*this, options, std::move(callbacks));
+  (void)icon->add_to_host();
+  return icon;
+}
+
+HeadlessWindow* HeadlessBackend::window(std::string_view label) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if ((*it)->label() == label && !(*it)->destroyed()) return *it;
+  }
+  return nullptr;
+}
+
+HeadlessWebView* HeadlessBackend::webview(std::string_view label) const {
+  for (auto it = webviews_.rbegin(); it != webviews_.rend(); ++it) {
+    if ((*it)->options().label == label) return *it;
+  }
+  return nullptr;
+}
+
+HeadlessTrayIcon* HeadlessBackend::tray_icon(std::string_view id) const {
+  for (auto it = tray_icons_.rbegin(); it != tray_icons_.rend(); ++it) {
+    if ((*it)->options().id == id) return *it;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<HeadlessBackend> make_headless_backend() {
+  return std::make_unique<HeadlessBackend>();
+}
+
+}  // namespace velmo::platform::headless

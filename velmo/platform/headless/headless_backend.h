@@ -1,0 +1,206 @@
+#pragma once
+
+// A backend without a display: the loop runs tasks in process and every window, menu and tray
+// icon is plain state that tests drive (as the "system" or the user would) and inspect.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velmo/platform/backend.h"
+
+namespace velmo::platform::headless {
+
+class HeadlessBackend;
+
+class HeadlessWindow final : public Window {
+ public:
+  HeadlessWindow(HeadlessBackend& backend, WindowOptions options, WindowCallbacks callbacks);
+  ~HeadlessWindow() override;
+
+  // Window
+  void show(bool maximized) override;
+  void hide() override;
+  bool is_visible() const override { return visible_; }
+  bool is_minimized() const override { return minimized_; }
+  bool is_maximized() const override { return maximized_; }
+  void unminimize() override;
+  bool is_foreground() const override;
+  bool request_foreground() override;
+  PhysicalSize inner_size() const override;
+  double scale_factor() const override { return scale_factor_; }
+  std::string title() const override { return title_; }
+  void set_title(std::string_view title) override { title_.assign(title); }
+  void destroy() override;
+
+  // What the system or the user does to the window.
+  // With `tell_core` unset the core is not told, as with a minimise it has not noted yet.
+  void system_minimize(bool tell_core = false);
+  void system_maximize();
+  // A close request from the user; true when something prevented it.
+  bool user_close();
+  // The next `count` foreground requests are refused.
+  void refuse_foreground(int count) { refusals_ = count; }
+  void system_set_scale_factor(double factor);
+
+  // Inspection.
+  const WindowOptions& options() const { return options_; }
+  const std::string& label() const { return options_.label; }
+  bool destroyed() const { return destroyed_; }
+  int foreground_requests() const { return foreground_requests_; }
+  int show_calls() const { return show_calls_; }
+  int hide_calls() const { return hide_calls_; }
+  bool shown_maximized() const { return shown_maximized_; }
+
+ private:
+  HeadlessBackend& backend_;
+  WindowOptions options_;
+  WindowCallbacks callbacks_;
+  std::string title_;
+  bool visible_ = false;
+  bool minimized_ = false;
+  bool maximized_ = false;
+  bool destroyed_ = false;
+  bool shown_maximized_ = false;
+  double scale_factor_ = 1.0;
+  int refusals_ = 0;
+  int foreground_requests_ = 0;
+  int show_calls_ = 0;
+  int hide_calls_ = 0;
+};
+
+class HeadlessWebView final : public WebView {
+ public:
+  HeadlessWebView(HeadlessBackend& backend, HeadlessWindow& host, WebViewOptions options,
+                  WebViewCallbacks callbacks);
+  ~HeadlessWebView() override;
+
+  Result<void> navigate(std::string_view url) override;
+  Result<void> evaluate_script(std::string_view script) override;
+  std::string url() const override { return url_; }
+
+  // A page message as the engine would deliver it; the reply lands in last_reply().
+  struct Reply {
+    bool answered = false;
+    bool ok = false;
+    std::string body;
+  };
+  std::shared_ptr<Reply> page_sends(std::string body, bool from_main_frame = true);
+
+  const WebViewOptions& options() const { return options_; }
+  HeadlessWindow& host() const { return host_; }
+  const std::vector<std::string>& evaluated_scripts() const { return evaluated_; }
+
+ private:
+  HeadlessBackend& backend_;
+  HeadlessWindow& host_;
+  WebViewOptions options_;
+  WebViewCallbacks callbacks_;
+  std::string url_;
+  std::vector<std::string> evaluated_;
+};
+
+class HeadlessMenu final : public Menu {
+ public:
+  HeadlessMenu(std::span<const MenuItemSpec> items, MenuCallbacks callbacks);
+
+  Result<void> set_items(std::span<const MenuItemSpec> items) override;
+  Result<void> set_enabled(std::string_view item_id, bool enabled) override;
+  Result<void> set_checked(std::string_view item_id, bool checked) override;
+  Result<void> set_text(std::string_view item_id, std::string_view text) override;
+  Result<void> popup(Window& window, LogicalPosition at) override;
+
+  // The user chooses an item; fails when no enabled item has that id.
+  Result<void> user_chooses(std::string_view item_id);
+  const std::vector<MenuItemSpec>& items() const { return items_; }
+  int popups() const { return popups_; }
+
+ private:
+  MenuItemSpec* find(std::string_view item_id);
+
+  std::vector<MenuItemSpec> items_;
+  MenuCallbacks callbacks_;
+  int popups_ = 0;
+};
+
+class HeadlessTrayIcon final : public TrayIcon {
+ public:
+  HeadlessTrayIcon(HeadlessBackend& backend, TrayIconOptions options, TrayIconCallbacks callbacks);
+  ~HeadlessTrayIcon() override;
+
+  Result<void> set_icon(std::optional<RgbaImage> icon) override;
+  Result<void> set_tooltip(std::string_view tooltip) override;
+  Result<void> set_title(std::string_view title) override;
+  Result<void> set_menu(std::shared_ptr<Menu> menu) override;
+  Result<void> set_visible(bool visible) override;
+  Result<void> set_menu_on_left_click(bool enabled) override;
+  Result<void> add_to_host() override;
+  Result<void> remove_from_host() override;
+
+  // The user acts on the icon; a right or left button release opens the menu when set so.
+  void user_mouse(TrayMouseEvent event);
+  // The tray host went away and came back.
+  void host_restarts();
+  // The host refuses the next removal.
+  void refuse_removal() { refuse_removal_ = true; }
+
+  const TrayIconOptions& options() const { return options_; }
+  bool in_host() const { return in_host_; }
+  int menu_openings() const { return menu_openings_; }
+
+ private:
+  HeadlessBackend& backend_;
+  TrayIconOptions options_;
+  TrayIconCallbacks callbacks_;
+  bool in_host_ = false;
+  bool refuse_removal_ = false;
+  int menu_openings_ = 0;
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+
+  std::string_view os_name() const override;
+  Result<void> random_bytes(std::span<std::byte> out) override;
+  Result<std::filesystem::path> executable_path() override;
+  Result<std::unique_ptr<EventLoop>> create_event_loop() override;
+  Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
+                                                WindowCallbacks callbacks) override;
+  Result<std::unique_ptr<WebView>> create_webview(Window& host, const WebViewOptions& options,
+                                                  WebViewCallbacks callbacks) override;
+  Result<std::shared_ptr<Menu>> create_menu(std::span<const MenuItemSpec> items,
+                                            MenuCallbacks callbacks) override;
+  Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconOptions& options,
+                                                     TrayIconCallbacks callbacks) override;
+
+  // Scripting. Loop thread (or before the loop runs).
+  // The live window, web view or tray icon with that label or id, else null.
+  HeadlessWindow* window(std::string_view label) const;
+  HeadlessWebView* webview(std::string_view label) const;
+  HeadlessTrayIcon* tray_icon(std::string_view id) const;
+  const std::vector<HeadlessWindow*>& windows() const { return windows_; }
+  // Another program takes the foreground.
+  void other_program_takes_foreground() { foreground_ = nullptr; }
+  // The next create_window fails with this text.
+  void fail_next_window(std::string message) { window_failure_ = std::move(message); }
+
+ private:
+  friend class HeadlessWindow;
+  friend class HeadlessWebView;
+  friend class HeadlessTrayIcon;
+
+  std::vector<HeadlessWindow*> windows_;
+  std::vector<HeadlessWebView*> webviews_;
+  std::vector<HeadlessTrayIcon*> tray_icons_;
+  const HeadlessWindow* foreground_ = nullptr;
+  std::string window_failure_;
+  bool loop_made_ = false;
+};
+
+// The factory; the concrete type stays reachable for tests through `headless()`.
+std::unique_ptr<HeadlessBackend> make_headless_backend();
+
+}  // namespace velmo::platform::headless
