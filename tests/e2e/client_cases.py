@@ -87,43 +87,11 @@ def case_close_hides(desktop, args):
     assert client.alive(), client.output()
 
 
-def active_window(desktop) -> str | None:
+def active_window(desktop) -> int | None:
+    """The window the window manager calls active, as a number."""
     out = desktop.x("xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW", check=False)
     found = re.search(r"window id # (0x[0-9a-f]+)", out)
     return found and int(found.group(1), 16)
-
-
-def case_second_launch(desktop, args):
-    """A second copy hands over and exits 0; the first shows its hidden window, same page, in front."""
-    server, client, window = start(desktop, args)
-    wait_page(server, client)
-    desktop.close_window(window)
-    wait_for("the window to be hidden",
-             lambda: desktop.geometry(window)["state"] != "IsViewable", timeout=10)
-
-    second = desktop.launch([str(args.client.resolve()), "ignored", "--args"], name="second")
-    wait_for("the second copy to end", lambda: not second.alive(), timeout=20)
-    assert second.process.returncode == 0, second.output()
-    wait_for("the first window to come back",
-             lambda: desktop.geometry(window)["state"] == "IsViewable", timeout=10)
-    wait_for("the first window to be in front",
-             lambda: active_window(desktop) == int(window), timeout=10)
-    assert desktop.windows_named(TITLE) == [window], "the second copy opened a window"
-    assert client.alive(), client.output()
-    assert len(server.seen("/")) == 1, "the page was loaded again"
-
-
-def case_minimized(desktop, args):
-    """Started with --minimized, the window exists and loads the page but stays off the screen."""
-    server = desktop.serve(args.demo, port=DEV_PORT)
-    client = desktop.launch([str(args.client.resolve()), "--minimized"])
-    wait_page(server, client)
-    windows = wait_for("the hidden window", lambda: desktop.windows_named(TITLE, visible_only=False),
-                       timeout=20)
-    time.sleep(1.0)
-    assert client.alive(), client.output()
-    assert desktop.windows_named(TITLE) == [], "the window is on the screen"
-    assert all(desktop.geometry(w)["state"] != "IsViewable" for w in windows)
 
 
 def case_browsing_data(desktop, args):

@@ -112,6 +112,8 @@ std::expected<std::string, std::string> path_basename(std::string_view path,
   return std::string(*name);
 }
 
-bool path_is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool path_is_absolute(std::string_view path) {
+  return !path.empty() && path.front() == '/';
+}
 
 }  // namespace velmo::commands

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "velmo/core/app.h"
+#include "velmo/core/menu_tray_state.h"
+#include "velmo/core/page_bridge.h"
 #include "velmo/diag/fatal.h"
 
 namespace velmo::detail {
@@ -45,6 +47,7 @@ struct AppParts {
   SetupHook setup;
   std::vector<WindowEventHook> window_event_hooks;
   std::vector<RunEventHook> run_event_hooks;
+  std::shared_ptr<PageBridge> page_bridge;
 };
 
 class AppCore : public std::enable_shared_from_this<AppCore> {
@@ -59,6 +62,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   const std::vector<Plugin>& plugins() const { return parts_.plugins; }
   platform::EventLoop& loop() { return *parts_.loop; }
   ResourceTable& resources() { return resources_; }
+  platform::Backend& backend() { return *parts_.backend; }
+  MenuTrayState& menu_tray() { return menu_tray_; }
 
   // Runs `body` as one dispatch of the loop: a fatal failure (or any stray exception) inside
   // it stops the loop and is kept for run() to rethrow. Nothing more runs after one.
@@ -83,6 +88,13 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   void notify(const RunEvent& event);
   void request_exit(int exit_code);
   void exit_cleanup();
+
+  // Any thread: queued for the loop. Loop thread: delivered to the handlers, then the plug-ins.
+  void queue_menu_event(std::string item_id);
+  void deliver_menu_event(const std::string& item_id);
+  void queue_tray_event(platform::TrayMouseEvent event);
+  void deliver_tray_event(const platform::TrayMouseEvent& event);
+  void forget_tray_icons();
   int run();
 
  private:
@@ -105,6 +117,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
 
   AppParts parts_;
   ResourceTable resources_;
+  MenuTrayState menu_tray_;
   std::atomic<std::uint64_t> next_window_id_{1};
 
   mutable std::mutex registry_mutex_;

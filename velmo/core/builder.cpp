@@ -54,6 +54,11 @@ Builder& Builder::on_run_event(RunEventHook hook) {
   return *this;
 }
 
+Builder& Builder::page_bridge(std::shared_ptr<PageBridge> bridge) {
+  page_bridge_ = std::move(bridge);
+  return *this;
+}
+
 Result<std::unique_ptr<App>> Builder::build(Context context) && {
   if (!backend_) return fail(ErrorKind::invalid, "this builder was already built");
   auto loop = backend_->create_event_loop();
@@ -68,6 +73,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) && {
       .setup = setup_ ? std::move(setup_) : SetupHook([](App&) -> Result<void> { return {}; }),
       .window_event_hooks = std::move(window_event_hooks_),
       .run_event_hooks = std::move(run_event_hooks_),
+      .page_bridge = std::move(page_bridge_),
   };
   auto core = std::make_shared<detail::AppCore>(std::move(parts));
   auto app = std::make_unique<App>(core);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "velmo/core/app.h"
+#include "velmo/core/page_bridge.h"
 
 namespace velmo {
 
@@ -21,6 +22,8 @@ class Builder {
   Builder& setup(SetupHook hook);
   Builder& on_window_event(WindowEventHook hook);
   Builder& on_run_event(RunEventHook hook);
+  // The native end of the command bridge; without one, pages get no answers.
+  Builder& page_bridge(std::shared_ptr<PageBridge> bridge);
 
   // Makes the event loop on the calling thread, takes over the context and initialises the
   // plug-ins in registration order; the first failure fails the build.
@@ -40,6 +43,7 @@ class Builder {
   SetupHook setup_;
   std::vector<WindowEventHook> window_event_hooks_;
   std::vector<RunEventHook> run_event_hooks_;
+  std::shared_ptr<PageBridge> page_bridge_;
 };
 
 }  // namespace velmo

@@ -67,9 +67,18 @@ struct Window {
   std::string label;
   const WindowEvent* event = nullptr;
 };
+// A menu item was chosen, after the menu-event handlers have seen it.
+struct MenuEvent {
+  std::string item_id;
+};
+// A tray icon's mouse event, after its tray handler has seen it.
+struct TrayIconEvent {
+  platform::TrayMouseEvent event;
+};
 
 }  // namespace run_events
 
-using RunEvent = std::variant<run_events::ExitRequested, run_events::Exit, run_events::Window>;
+using RunEvent = std::variant<run_events::ExitRequested, run_events::Exit, run_events::Window,
+                              run_events::MenuEvent, run_events::TrayIconEvent>;
 
 }  // namespace velmo

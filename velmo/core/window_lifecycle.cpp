@@ -132,16 +132,46 @@ Result<WebViewHandle> AppCore::add_webview(std::uint64_t window_id, std::string 
       options.initialization_scripts.push_back(plugin.page_script());
     }
   }
-  auto native = parts_.backend->create_webview(*window->native, options, {});
-  if (!native) return std::unexpected(native.error());
-  window->webviews.push_back(std::move(*native));
-
   auto record = std::make_shared<WebViewRecord>();
   record->label = std::move(label);
   record->host = window->record;
+
+  std::weak_ptr<AppCore> weak = weak_from_this();
+  platform::WebViewCallbacks callbacks;
+  if (parts_.page_bridge) {
+    std::weak_ptr<WebViewRecord> weak_record = record;
+    callbacks.on_script_message = [weak, weak_record](platform::ScriptMessage message,
+                                                      platform::ScriptReply reply) {
+      auto core = weak.lock();
+      auto webview = weak_record.lock();
+      if (!core || !webview) return;
+      core->dispatch([&] {
+        core->parts_.page_bridge->on_script_message(core->handle(), WebViewHandle(webview),
+                                                    std::move(message), std::move(reply));
+      });
+    };
+  }
+  auto native = parts_.backend->create_webview(*window->native, options, std::move(callbacks));
+  if (!native) return std::unexpected(native.error());
+  platform::WebView* view = native->get();
+  window->webviews.push_back(std::move(*native));
   {
     std::lock_guard lock(registry_mutex_);
     webviews_.emplace(record->label, record);
+  }
+  if (parts_.page_bridge) {
+    // The view may be gone by the time a late answer arrives; look it up each time.
+    parts_.page_bridge->attach(
+        handle(), WebViewHandle(record), [weak, window_id, view](std::string_view script) {
+          auto core = weak.lock();
+          auto* host = core ? core->find_native(window_id) : nullptr;
+          if (host == nullptr || std::ranges::none_of(host->webviews, [view](const auto& v) {
+                return v.get() == view;
+              })) {
+            return Result<void>(fail(ErrorKind::not_found, "the web view is gone"));
+          }
+          return view->evaluate_script(script);
+        });
   }
   return WebViewHandle(std::move(record));
 }
@@ -159,6 +189,11 @@ bool AppCore::on_close_requested(std::uint64_t id) {
   if (window == nullptr) return true;
   const auto record = window->record;
   auto channel = std::make_shared<CloseAnswerChannel>();
+  // A page listening for this window's close request decides for itself; keep the window.
+  if (parts_.page_bridge && !exiting_ &&
+      parts_.page_bridge->close_requested(handle(), WindowHandle(record))) {
+    channel->send(true);
+  }
   deliver(record, window_events::CloseRequested{channel});
   const bool prevented = channel->take_first_and_close().value_or(false);
   if (!prevented && !exiting_) destroy_window(id);

@@ -10,8 +10,25 @@ Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
 }
 
 Responder::~Responder() {
+  reject_if_unanswered();
+}
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+  if (this != &other) {
+    reject_if_unanswered();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+void Responder::reject_if_unanswered() noexcept {
   // A moved-from responder has no state; one still unanswered must not leave the page waiting.
-  if (state_ && !answered()) send(false, "the command ended without an answer");
+  if (!state_ || answered()) return;
+  try {
+    send(false, "the command ended without an answer");
+  } catch (...) {
+    // Nothing is left to tell: the page's promise is rejected by the engine when its reply goes.
+  }
 }
 
 void Responder::send(bool ok, nlohmann::json value) const {
@@ -25,13 +42,21 @@ void Responder::send(bool ok, nlohmann::json value) const {
   sink(ok, std::move(value));
 }
 
-void Responder::resolve(nlohmann::json value) const { send(true, std::move(value)); }
-void Responder::reject(nlohmann::json error) const { send(false, std::move(error)); }
-void Responder::reject(const Error& error) const { send(false, error.message); }
+void Responder::resolve(nlohmann::json value) const {
+  send(true, std::move(value));
+}
+void Responder::reject(nlohmann::json error) const {
+  send(false, std::move(error));
+}
+void Responder::reject(const Error& error) const {
+  send(false, error.message);
+}
 
 void Responder::answer(Result<nlohmann::json> result) const {
-  if (result) resolve(std::move(*result));
-  else reject(result.error());
+  if (result)
+    resolve(std::move(*result));
+  else
+    reject(result.error());
 }
 
 bool Responder::answered() const {
@@ -75,14 +100,10 @@ std::string describe(const nlohmann::json& value) {
     case nlohmann::json::value_t::null: return "null";
     case nlohmann::json::value_t::boolean:
       return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case nlohmann::json::value_t::number_integer:
-      return "integer `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_unsigned:
-      return "integer `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case nlohmann::json::value_t::string:
-      return "string " + value.dump();
+    case nlohmann::json::value_t::number_integer: return "integer `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case nlohmann::json::value_t::string: return "string " + value.dump();
     case nlohmann::json::value_t::array: return "sequence";
     case nlohmann::json::value_t::object: return "map";
     default: return "value";

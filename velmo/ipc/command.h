@@ -46,7 +46,8 @@ class Responder {
 
   explicit Responder(Sink sink);
   Responder(Responder&&) noexcept = default;
-  Responder& operator=(Responder&&) noexcept = default;
+  // The answer this one still owed is given as the rejection of a dropped responder.
+  Responder& operator=(Responder&& other) noexcept;
   Responder(const Responder&) = delete;
   Responder& operator=(const Responder&) = delete;
   ~Responder();
@@ -65,6 +66,7 @@ class Responder {
     Sink sink;
   };
   void send(bool ok, nlohmann::json value) const;
+  void reject_if_unanswered() noexcept;
   std::shared_ptr<State> state_;
 };
 
@@ -144,7 +146,8 @@ std::expected<T, std::string> required_arg(const Invocation& call, std::string_v
     if (found != call.args.end()) value = &*found;
   }
   if (value == nullptr) {
-    return std::unexpected(invalid_args_text(key, call.command, missing_key_text(call.command, key)));
+    return std::unexpected(
+        invalid_args_text(key, call.command, missing_key_text(call.command, key)));
   }
   if (auto repeated = repeated_key_text(call, key)) {
     return std::unexpected(invalid_args_text(key, call.command, *repeated));
@@ -159,7 +162,8 @@ std::expected<std::optional<T>, std::string> optional_arg(const Invocation& call
                                                           std::string_view key,
                                                           const ArgDecoder<T>& decode) {
   if (!call.args.is_object()) {
-    return std::unexpected(invalid_args_text(key, call.command, missing_key_text(call.command, key)));
+    return std::unexpected(
+        invalid_args_text(key, call.command, missing_key_text(call.command, key)));
   }
   auto found = call.args.find(key);
   if (found == call.args.end() || found->is_null()) return std::optional<T>{};

@@ -8,9 +8,11 @@
 #include "src/lib/startup/framework_context.h"
 #include "src/lib/startup/platform_backend.h"
 #include "src/lib/window_events.h"
+#include "velmo/commands/register_builtin_commands.h"
 #include "velmo/core/builder.h"
 #include "velmo/core/startup_thread.h"
 #include "velmo/diag/fatal.h"
+#include "velmo/ipc/bridge.h"
 
 namespace orvanel {
 namespace {
@@ -22,6 +24,17 @@ config::AppContext build_context_on_startup_thread() {
     config::build_app_context_entry(context, config::AssetTable{});
     return context;
   });
+}
+
+// The bridge admits page calls by the context's grants; framework_context keeps the context
+// alive as the framework context's application record.
+void install_command_bridge(velmo::Builder& builder, const velmo::Context& framework) {
+  auto owned = std::static_pointer_cast<const config::AppContext>(framework.application);
+  std::shared_ptr<const config::AccessAuthority> authority(owned, &owned->access_authority);
+  velmo::commands::register_builtin_commands(velmo::ipc::builtin_commands(),
+                                             velmo::commands::builtin_facts(*owned, std::nullopt));
+  builder.page_bridge(std::make_shared<velmo::ipc::Bridge>(
+      velmo::ipc::default_bridge_settings(builder, framework, std::move(authority))));
 }
 
 }  // namespace
@@ -42,7 +55,9 @@ void run() {
 
   config::AppContext context = build_context_on_startup_thread();
 
-  auto app = std::move(*builder).build(framework_context(std::move(context)));
+  velmo::Context framework = framework_context(std::move(context));
+  install_command_bridge(*builder, framework);
+  auto app = std::move(*builder).build(std::move(framework));
   if (!app)
     velmo::fatal(std::string(building_failure_text) + ": " + velmo::diagnostic_text(app.error()));
 

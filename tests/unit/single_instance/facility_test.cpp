@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -132,9 +133,28 @@ TEST_F(SingleInstanceFacility, SecondCopyWithoutReachableFirstCopyExitsWithCodeZ
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const InstanceLock first_copy = InstanceLock::try_take(lock_file());
   ASSERT_EQ(first_copy.state(), LockState::taken);
-  // No socket: the copy searches 40 times, then runs the exit clean-up and ends.
-  EXPECT_EXIT((void)build_app([](const AppHandle&, auto, auto) {}, options()),
-              ::testing::ExitedWithCode(0), "");
+  // No socket: the copy searches 40 times, then runs the exit clean-up and ends. A resource
+  // registered earlier in the build says so on standard error when that clean-up releases it.
+  EXPECT_EXIT(
+      {
+        auto builder = Builder::create(platform::headless::make_headless_backend());
+        if (!builder) std::abort();
+        builder->plugin(PluginParts{.name = "earlier",
+                                    .commands = {},
+                                    .page_script = {},
+                                    .setup = [&](App& app) -> Result<void> {
+                                      app.handle().resources().add(make_resource(
+                                          [] { std::fputs("released by the clean-up", stderr); }));
+                                      return {};
+                                    },
+                                    .on_event = {}});
+        builder->plugin(single_instance_facility([](const AppHandle&, auto, auto) {}, options()));
+        Context context;
+        context.identifier = identifier;
+        (void)std::move(*builder).build(std::move(context));
+        std::abort();  // a second copy never gets here
+      },
+      ::testing::ExitedWithCode(0), "released by the clean-up");
 }
 
 }  // namespace

@@ -52,7 +52,11 @@ Result<std::filesystem::path> HeadlessBackend::executable_path() {
 Result<std::unique_ptr<EventLoop>> HeadlessBackend::create_event_loop() {
   if (loop_made_) return fail(ErrorKind::invalid, "the backend already has an event loop");
   loop_made_ = true;
-  return std::make_unique<HeadlessLoop>();
+  auto loop = std::make_unique<HeadlessLoop>();
+  loop_ = loop.get();
+  std::lock_guard lock(log_->mutex);
+  log_->loop_thread = std::this_thread::get_id();
+  return loop;
 }
 
 Result<std::unique_ptr<Window>> HeadlessBackend::create_window(const WindowOptions& options,
@@ -73,11 +77,14 @@ Result<std::unique_ptr<WebView>> HeadlessBackend::create_webview(Window& host,
 
 Result<std::shared_ptr<Menu>> HeadlessBackend::create_menu(std::span<const MenuItemSpec> items,
                                                            MenuCallbacks callbacks) {
-  return std::make_shared<HeadlessMenu>(items, std::move(callbacks));
+  return std::make_shared<HeadlessMenu>(log_, items, std::move(callbacks));
 }
 
 Result<std::unique_ptr<TrayIcon>> HeadlessBackend::create_tray_icon(const TrayIconOptions& options,
                                                                     TrayIconCallbacks callbacks) {
+  if (!tray_failure_.empty()) {
+    return fail(ErrorKind::system, std::exchange(tray_failure_, std::string()));
+  }
   auto icon = std::make_unique<HeadlessTrayIcon>(*this, options, std::move(callbacks));
   (void)icon->add_to_host();
   return icon;
@@ -102,6 +109,32 @@ HeadlessTrayIcon* HeadlessBackend::tray_icon(std::string_view id) const {
     if ((*it)->options().id == id) return *it;
   }
   return nullptr;
+}
+
+void HeadlessLog::add(std::string entry) {
+  std::lock_guard lock(mutex);
+  if (std::this_thread::get_id() != loop_thread) ++off_loop_entries;
+  lines.push_back(std::move(entry));
+}
+
+std::vector<std::string> HeadlessLog::entries() const {
+  std::lock_guard lock(mutex);
+  return lines;
+}
+
+void HeadlessBackend::refuse_menu_change(int nth, std::string message) {
+  std::lock_guard lock(log_->mutex);
+  log_->menu_change_refusal_in = nth;
+  log_->menu_change_refusal = std::move(message);
+}
+
+void HeadlessBackend::fault_posts(std::deque<PostFault> faults) {
+  loop_->fault_posts(std::move(faults));
+}
+
+HeadlessMenu* HeadlessBackend::menu() const {
+  std::lock_guard lock(log_->mutex);
+  return log_->menus.empty() ? nullptr : log_->menus.back();
 }
 
 std::unique_ptr<HeadlessBackend> make_headless_backend() {

@@ -3,9 +3,12 @@
 // A backend without a display: the loop runs tasks in process and every window, menu and tray
 // icon is plain state that tests drive (as the "system" or the user would) and inspect.
 
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "velmo/platform/backend.h"
@@ -13,6 +16,25 @@
 namespace velmo::platform::headless {
 
 class HeadlessBackend;
+class HeadlessLoop;
+class HeadlessMenu;
+enum class PostFault;
+
+// Lifetimes of menus and tray icons as the backend saw them, in order. Any thread.
+struct HeadlessLog {
+  void add(std::string entry);
+  std::vector<std::string> entries() const;
+
+  mutable std::mutex mutex;
+  std::vector<std::string> lines;
+  // Entries written on a thread other than the loop thread.
+  int off_loop_entries = 0;
+  std::thread::id loop_thread;
+  // Live menus, oldest first, and the scripted refusal of an item change.
+  std::vector<HeadlessMenu*> menus;
+  int menu_change_refusal_in = 0;
+  std::string menu_change_refusal;
+};
 
 class HeadlessWindow final : public Window {
  public:
@@ -103,7 +125,9 @@ class HeadlessWebView final : public WebView {
 
 class HeadlessMenu final : public Menu {
  public:
-  HeadlessMenu(std::span<const MenuItemSpec> items, MenuCallbacks callbacks);
+  HeadlessMenu(std::shared_ptr<HeadlessLog> log, std::span<const MenuItemSpec> items,
+               MenuCallbacks callbacks);
+  ~HeadlessMenu() override;
 
   Result<void> set_items(std::span<const MenuItemSpec> items) override;
   Result<void> set_enabled(std::string_view item_id, bool enabled) override;
@@ -119,6 +143,8 @@ class HeadlessMenu final : public Menu {
  private:
   MenuItemSpec* find(std::string_view item_id);
 
+  std::shared_ptr<HeadlessLog> log_;
+  std::string name_;
   std::vector<MenuItemSpec> items_;
   MenuCallbacks callbacks_;
   int popups_ = 0;
@@ -151,6 +177,7 @@ class HeadlessTrayIcon final : public TrayIcon {
 
  private:
   HeadlessBackend& backend_;
+  std::shared_ptr<HeadlessLog> log_;
   TrayIconOptions options_;
   TrayIconCallbacks callbacks_;
   bool in_host_ = false;
@@ -186,12 +213,25 @@ class HeadlessBackend final : public Backend {
   void other_program_takes_foreground() { foreground_ = nullptr; }
   // The next create_window fails with this text.
   void fail_next_window(std::string message) { window_failure_ = std::move(message); }
+  // The next create_tray_icon fails with this text.
+  void fail_next_tray_icon(std::string message) { tray_failure_ = std::move(message); }
+  // The `nth` item change from now (1 = the next) on any menu is refused with `message`.
+  void refuse_menu_change(int nth, std::string message);
+  // Any thread, once the loop exists.
+  void fault_posts(std::deque<PostFault> faults);
+  // The newest live menu, else null.
+  HeadlessMenu* menu() const;
+  const std::shared_ptr<HeadlessLog>& log() const { return log_; }
 
  private:
   friend class HeadlessWindow;
   friend class HeadlessWebView;
   friend class HeadlessTrayIcon;
+  friend class HeadlessMenu;
 
+  std::shared_ptr<HeadlessLog> log_ = std::make_shared<HeadlessLog>();
+  HeadlessLoop* loop_ = nullptr;
+  std::string tray_failure_;
   std::vector<HeadlessWindow*> windows_;
   std::vector<HeadlessWebView*> webviews_;
   std::vector<HeadlessTrayIcon*> tray_icons_;

@@ -46,9 +46,24 @@ void HeadlessLoop::quit_when_idle(int exit_code) {
   wake_.notify_all();
 }
 
+void HeadlessLoop::fault_posts(std::deque<PostFault> faults) {
+  std::lock_guard lock(mutex_);
+  faults_ = std::move(faults);
+}
+
 Result<void> HeadlessLoop::post(Task task) {
   std::unique_lock lock(mutex_);
-  if (ended_) {
+  PostFault fault = PostFault::none;
+  if (!faults_.empty()) {
+    fault = faults_.front();
+    faults_.pop_front();
+  }
+  if (fault == PostFault::drop) {
+    lock.unlock();
+    task = nullptr;
+    return {};
+  }
+  if (ended_ || fault == PostFault::refuse) {
     lock.unlock();
     task = nullptr;
     return fail(ErrorKind::runtime, "the event loop has ended");

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "velmo/platform/headless/headless_backend.h"
 
@@ -15,14 +16,33 @@ MenuItemSpec* find_in(std::vector<MenuItemSpec>& items, std::string_view id) {
 
 }  // namespace
 
-HeadlessMenu::HeadlessMenu(std::span<const MenuItemSpec> items, MenuCallbacks callbacks)
-    : items_(items.begin(), items.end()), callbacks_(std::move(callbacks)) {}
+HeadlessMenu::HeadlessMenu(std::shared_ptr<HeadlessLog> log, std::span<const MenuItemSpec> items,
+                           MenuCallbacks callbacks)
+    : log_(std::move(log)), items_(items.begin(), items.end()), callbacks_(std::move(callbacks)) {
+  std::lock_guard lock(log_->mutex);
+  log_->menus.push_back(this);
+  name_ = "menu " + std::to_string(log_->menus.size());
+}
+
+HeadlessMenu::~HeadlessMenu() {
+  {
+    std::lock_guard lock(log_->mutex);
+    std::erase(log_->menus, this);
+  }
+  log_->add(name_ + " destroyed");
+}
 
 MenuItemSpec* HeadlessMenu::find(std::string_view item_id) {
   return find_in(items_, item_id);
 }
 
 Result<void> HeadlessMenu::set_items(std::span<const MenuItemSpec> items) {
+  {
+    std::lock_guard lock(log_->mutex);
+    if (log_->menu_change_refusal_in > 0 && --log_->menu_change_refusal_in == 0) {
+      return fail(ErrorKind::menu, log_->menu_change_refusal);
+    }
+  }
   items_.assign(items.begin(), items.end());
   return {};
 }
@@ -67,12 +87,17 @@ Result<void> HeadlessMenu::user_chooses(std::string_view item_id) {
 
 HeadlessTrayIcon::HeadlessTrayIcon(HeadlessBackend& backend, TrayIconOptions options,
                                    TrayIconCallbacks callbacks)
-    : backend_(backend), options_(std::move(options)), callbacks_(std::move(callbacks)) {
+    : backend_(backend),
+      log_(backend.log_),
+      options_(std::move(options)),
+      callbacks_(std::move(callbacks)) {
   backend_.tray_icons_.push_back(this);
+  log_->add("tray icon " + options_.id + " created");
 }
 
 HeadlessTrayIcon::~HeadlessTrayIcon() {
   std::erase(backend_.tray_icons_, this);
+  log_->add("tray icon " + options_.id + " destroyed");
 }
 
 Result<void> HeadlessTrayIcon::set_icon(std::optional<RgbaImage> icon) {
@@ -107,6 +132,7 @@ Result<void> HeadlessTrayIcon::set_menu_on_left_click(bool enabled) {
 
 Result<void> HeadlessTrayIcon::add_to_host() {
   in_host_ = true;
+  log_->add("tray icon " + options_.id + " added to the host");
   return {};
 }
 
@@ -116,6 +142,7 @@ Result<void> HeadlessTrayIcon::remove_from_host() {
     return fail(ErrorKind::tray, "the tray host refused the removal");
   }
   in_host_ = false;
+  log_->add("tray icon " + options_.id + " removed from the host");
   return {};
 }
 

@@ -12,7 +12,7 @@ constexpr std::string_view kDummyInput = "https://dummy.invalid/";
 
 std::unexpected<UrlPatternError> url_error(std::string_view component, std::string_view value) {
   return pattern_fail(UrlPatternErrorKind::url,
-                      "invalid " + std::string(component) + " '" + std::string(value) + "'");
+                      "invalid " + std::string(component) + " '" + message_excerpt(value) + "'");
 }
 
 // The parser's starting points for the canonicalisers, parsed once: the texts are fixed, so

@@ -249,7 +249,7 @@ class Translator {
   std::unexpected<UrlPatternError> error(std::string_view what) const {
     return pattern_fail(
         UrlPatternErrorKind::regex,
-        "invalid regular expression /" + std::string(src_) + "/: " + std::string(what));
+        "invalid regular expression /" + message_excerpt(src_) + "/: " + std::string(what));
   }
 
   void literal() {

@@ -71,7 +71,8 @@ PatternResult<UrlPatternInit> process_init(const UrlPatternInit& init, InitType 
   if (init.base_url) {
     base = parse_url_parts(*init.base_url, std::nullopt);
     if (!base) {
-      return pattern_fail(UrlPatternErrorKind::url, "invalid base URL '" + *init.base_url + "'");
+      return pattern_fail(UrlPatternErrorKind::url,
+                          "invalid base URL '" + message_excerpt(*init.base_url) + "'");
     }
     const bool has_protocol = init.protocol.has_value();
     const bool has_host = has_protocol || init.hostname.has_value();

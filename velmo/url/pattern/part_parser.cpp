@@ -1,6 +1,7 @@
 #include "velmo/url/pattern/part_parser.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "velmo/url/pattern/regex_text.h"
 #include "velmo/url/pattern/tokenizer.h"
@@ -97,7 +98,7 @@ class PartParser {
     const Token& t = tokens_[std::min(index_, tokens_.size() - 1)];
     std::string message =
         "expected " + std::string(wanted) + " at position " + std::to_string(t.index);
-    if (t.kind != TokenKind::end) message += ", found '" + t.value + "'";
+    if (t.kind != TokenKind::end) message += ", found '" + message_excerpt(t.value) + "'";
     return pattern_fail(UrlPatternErrorKind::parser, std::move(message));
   }
 
@@ -157,9 +158,7 @@ class PartParser {
     } else {
       name = std::to_string(next_numeric_name_++);
     }
-    const bool duplicate =
-        std::any_of(parts_.begin(), parts_.end(), [&](const Part& p) { return p.name == name; });
-    if (duplicate) {
+    if (!names_.insert(name).second) {
       return pattern_fail(UrlPatternErrorKind::parser, "duplicate group name '" + name + "'");
     }
     auto encoded_prefix = encode_(prefix);
@@ -176,6 +175,7 @@ class PartParser {
   std::string segment_wildcard_;
   std::string prefix_code_point_;
   std::vector<Part> parts_;
+  std::unordered_set<std::string> names_;
   std::string pending_;
   std::size_t index_ = 0;
   unsigned next_numeric_name_ = 0;

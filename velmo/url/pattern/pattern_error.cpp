@@ -13,6 +13,14 @@ std::string_view to_string(UrlPatternErrorKind kind) noexcept {
   return "URL pattern error";
 }
 
+std::string message_excerpt(std::string_view text) {
+  constexpr std::size_t kMax = 64;
+  if (text.size() <= kMax) return std::string(text);
+  std::size_t cut = kMax;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
 velmo::Error UrlPatternError::to_error() const {
   std::string text(to_string(kind));
   if (!message.empty()) {

@@ -38,6 +38,9 @@ struct UrlPatternError {
 
 std::string_view to_string(UrlPatternErrorKind kind) noexcept;
 
+// The start of a text quoted in a message: a hostile pattern may be megabytes long.
+std::string message_excerpt(std::string_view text);
+
 template <class T>
 using PatternResult = std::expected<T, UrlPatternError>;
 

@@ -62,7 +62,7 @@ PatternResult<UrlPattern> UrlPattern::create(const UrlPatternInit& raw_init, Opt
     auto component = Component::compile(text, encode, part_options);
     if (!component) {
       UrlPatternError error = std::move(component.error());
-      error.message = std::string(name) + " '" + std::string(text) + "': " + error.message;
+      error.message = std::string(name) + " '" + message_excerpt(text) + "': " + error.message;
       return std::unexpected(std::move(error));
     }
     target = std::move(*component);

@@ -1,0 +1,207 @@
+"""End-to-end cases of the client's tray item, against a StatusNotifierWatcher test peer.
+
+Usage: tray_cases.py --client PATH --gtk-backend FILE CASE
+Exits 77 (skipped) when the client is not built or its GTK backend makes no Linux tray.
+"""
+
+from __future__ import annotations
+
+import argparse
+import base64
+import json
+import os
+import select
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+from harness import SKIP, Desktop, HarnessError, stop_group, wait_for  # noqa: E402
+
+TITLE = "Orvanel"
+WATCHER_SCRIPT = HERE.parent / "peers" / "sni_watcher.py"
+PEER_PYTHON = "/usr/bin/python3"  # the interpreter that has the GObject bindings
+
+
+class Watcher:
+    """The watcher peer: JSON commands on its stdin, JSON events and replies on its stdout."""
+
+    def __init__(self, desktop: Desktop):
+        # Spawned through the desktop so that it is torn down with it, also after a failure.
+        self.process = desktop._spawn(
+            [PEER_PYTHON, str(WATCHER_SCRIPT)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, env=desktop.env)
+        self.pending = b""
+        self.events: list[dict] = []
+        self.next_id = 1
+        self.next_event("ready")
+
+    def _read_line(self, deadline: float) -> dict:
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise HarnessError("the watcher peer said nothing in time")
+            ready, _, _ = select.select([self.process.stdout], [], [], left)
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 65536)
+                if not chunk:
+                    raise HarnessError("the watcher peer ended")
+                self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return json.loads(line)
+
+    def next_event(self, name: str, timeout: float = 20.0) -> dict:
+        deadline = time.monotonic() + timeout
+        for i, event in enumerate(self.events):
+            if event.get("event") == name:
+                return self.events.pop(i)
+        while True:
+            message = self._read_line(deadline)
+            if message.get("event") == name:
+                return message
+            if "event" in message:
+                self.events.append(message)
+
+    def command(self, cmd: str, **fields):
+        request_id = self.next_id
+        self.next_id += 1
+        self.process.stdin.write((json.dumps(dict(fields, cmd=cmd, id=request_id)) + "\n").encode())
+        self.process.stdin.flush()
+        deadline = time.monotonic() + 20
+        while True:
+            message = self._read_line(deadline)
+            if message.get("reply") == request_id:
+                if not message["ok"]:
+                    raise HarnessError(f"{cmd} failed: {message['error']}")
+                return message["result"]
+            if "event" in message:
+                self.events.append(message)
+
+    def stop(self) -> None:
+        stop_group(self.process)
+
+
+def start(desktop: Desktop, args, *flags):
+    # No page is served: the tray does not depend on what the window shows.
+    watcher = Watcher(desktop)
+    client = desktop.launch([str(args.client.resolve()), *flags])
+    try:
+        registered = watcher.next_event("registered", timeout=30)
+    except HarnessError as error:
+        raise HarnessError(f"{error}; the client said:\n{client.output()}") from None
+    return watcher, client, registered["item"]
+
+
+def main_window(desktop: Desktop, visible_only: bool):
+    # The search ignores case, and GTK's unmapped leader window is named after the program.
+    found = [window for window in desktop.windows_named(TITLE, visible_only=visible_only)
+             if desktop.x("xdotool", "getwindowname", window, check=False).strip() == TITLE]
+    return found[0] if len(found) == 1 else None
+
+
+def menu_entries(watcher: Watcher, item: str) -> list[dict]:
+    return watcher.command("layout", item=item)["root"]["children"]
+
+
+def case_registers(desktop, args):
+    """The item carries the tooltip Orvanel, a 32x32 icon, and a menu of exactly two items."""
+    watcher, client, item = start(desktop, args)
+    props = watcher.command("properties", item=item)
+    tooltip = props["ToolTip"]
+    assert TITLE in (tooltip[2], tooltip[3]), tooltip
+    pixmaps = props["IconPixmap"]
+    assert [(w, h) for w, h, _ in pixmaps] == [(32, 32)], [(w, h) for w, h, _ in pixmaps]
+    assert len(base64.b64decode(pixmaps[0][2])) == 32 * 32 * 4
+    entries = menu_entries(watcher, item)
+    labels = [entry["props"].get("label") for entry in entries]
+    assert labels == ["显示主窗口", "退出"], entries
+    for entry in entries:
+        assert entry["props"].get("enabled", True), entry
+        assert entry["props"].get("type", "standard") == "standard", entry
+    wait_for("the window", lambda: main_window(desktop, visible_only=True), timeout=30)
+    assert client.alive()
+
+
+def case_activate_raises(desktop, args):
+    """A window closed to the tray comes back on Activate."""
+    watcher, client, item = start(desktop, args)
+    window = wait_for("the window", lambda: main_window(desktop, visible_only=True), timeout=30)
+    desktop.close_window(window)
+    wait_for("the window to hide", lambda: not main_window(desktop, visible_only=True), timeout=10)
+    watcher.command("call", item=item, method="Activate", args=[10, 10])
+    wait_for("the window to come back", lambda: main_window(desktop, visible_only=True),
+             timeout=10)
+    assert client.alive()
+
+
+def case_minimized(desktop, args):
+    """Started with --minimized: the item is there, the window exists but is not shown."""
+    watcher, client, item = start(desktop, args, "--minimized")
+    wait_for("the hidden window", lambda: main_window(desktop, visible_only=False), timeout=30)
+    time.sleep(1.0)  # a window that was going to be mapped would be by now
+    assert not main_window(desktop, visible_only=True), "the window is on the screen"
+    assert item in watcher.command("items")
+    watcher.command("call", item=item, method="Activate", args=[10, 10])
+    wait_for("the window on Activate", lambda: main_window(desktop, visible_only=True),
+             timeout=10)
+    assert client.alive()
+
+
+def case_quit(desktop, args):
+    """The menu's 退出 ends the client with exit code 0 and its item leaves the bus."""
+    watcher, client, item = start(desktop, args)
+    wait_for("the window", lambda: main_window(desktop, visible_only=True), timeout=30)
+    entries = menu_entries(watcher, item)
+    quit_id = next(e["id"] for e in entries if e["props"].get("label") == "退出")
+    watcher.command("event", item=item, menu_id=quit_id, name="clicked")
+    try:
+        code = client.process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        raise HarnessError(f"the client did not end:\n{client.output()}") from None
+    assert code == 0, f"exit code {code}:\n{client.output()}"
+    gone = watcher.next_event("unregistered", timeout=10)
+    assert gone["item"] == item, gone
+
+
+def case_watcher_restart(desktop, args):
+    """When the watcher goes and a new one takes its name, the item registers again."""
+    watcher, client, item = start(desktop, args)
+    watcher.stop()
+    time.sleep(0.5)
+    again = Watcher(desktop)
+    try:
+        registered = again.next_event("registered", timeout=20)
+        assert registered["item"].split("/", 1)[1] == item.split("/", 1)[1], (registered, item)
+        labels = [e["props"].get("label") for e in menu_entries(again, registered["item"])]
+        assert labels == ["显示主窗口", "退出"], labels
+        assert client.alive()
+    finally:
+        again.stop()
+
+
+CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--client", type=Path, required=True)
+    parser.add_argument("--gtk-backend", type=Path, required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    if not args.client.is_file():
+        print(f"skipped: the client is not built ({args.client})")
+        return SKIP
+    if "make_linux_tray_icon" not in args.gtk_backend.read_text(errors="replace"):
+        print("skipped: the GTK backend does not make Linux tray icons yet")
+        return SKIP
+    with Desktop() as desktop:
+        CASES[args.case](desktop, args)
+    print(f"{args.case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

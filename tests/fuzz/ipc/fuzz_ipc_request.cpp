@@ -1,0 +1,60 @@
+// Request decoding on arbitrary page text. The first byte picks how much of a valid request
+// surrounds the rest, so the fuzzer gets past the key check without having to find the key.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "velmo/ipc/bridge.h"
+#include "velmo/ipc/channel.h"
+#include "velmo/ipc/request.h"
+
+namespace {
+
+constexpr std::string_view kKey = "fuzz-key-0123456789a";
+
+std::string wrap(unsigned mode, std::string_view rest) {
+  const std::string key_member = ",\"key\":\"" + std::string(kKey) + "\"}";
+  switch (mode % 3) {
+    case 1:  // the payload
+      return R"({"cmd":"plugin:app|version","callback":1,"error":2,"payload":)" +
+             std::string(rest) + key_member;
+    case 2:  // the members before the key
+      return "{" + std::string(rest) + key_member;
+    default: return std::string(rest);
+  }
+}
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string text = wrap(data[0], rest);
+
+  auto request = velmo::ipc::decode_request(text, kKey);
+  if (request) {
+    check(!request->cmd.empty());
+    check(request->callback >= 1 && request->callback <= velmo::ipc::max_call_id);
+    check(request->error >= 1 && request->error <= velmo::ipc::max_call_id);
+    check(request->callback != request->error);
+    check(request->options.is_null() || request->options.is_object());
+    for (const auto& repeated : request->repeated_keys) {
+      check(repeated.parent.empty() || repeated.parent.front() == '/');
+    }
+    // Whatever was accepted can be answered, and the answer reads back as the same call.
+    const auto reply = nlohmann::json::parse(
+        velmo::ipc::reply_text(request->callback, true, request->payload), nullptr, false);
+    check(!reply.is_discarded() && reply["id"] == request->callback);
+    const auto name = velmo::ipc::split_command(request->cmd);
+    check(name.command.size() <= request->cmd.size());
+  }
+  (void)velmo::ipc::parse_channel_ref(rest);
+  return 0;
+}

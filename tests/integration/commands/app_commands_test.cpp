@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "config/app_context_builder.h"
+#include "tests/integration/commands/commands_fixture.h"
+
+namespace velmo::commands {
+namespace {
+
+TEST(AppCommands, AnswerThePackageIdentity) {
+  testing::run_table("app", {
+                                {"version", "{}", true, R"("1.0.0")"},
+                                {"name", "{}", true, R"("Orvanel")"},
+                                {"velmo_version", "{}", true, R"("1.0.0")"},
+                                {"identifier", "{}", true, R"("com.quillmere.crm")"},
+                                {"bundle_type", "{}", true, "null"},
+                                {"supports_multiple_windows", "{}", true, "true"},
+                            });
+}
+
+TEST(AppCommands, ListenersAreRegisteredAndRemovedOnce) {
+  testing::run_table(
+      "app",
+      {
+          {"register_listener", R"({"event": "back-button", "handler": "__CHANNEL__:7"})", true,
+           "null"},
+          {"remove_listener", R"({"event": "back-button", "channelId": 7})", true, "null"},
+          {"remove_listener", R"({"event": "back-button", "channelId": 7})", false,
+           "no listener with channel id 7 for event `back-button`"},
+          {"register_listener", R"({"event": "back-button", "handler": "__CHANNEL__:8"})", true,
+           "null"},
+          {"remove_listener", R"({"event": "other", "channelId": 8})", false,
+           "no listener with channel id 8 for event `other`"},
+          {"register_listener", R"({"handler": "__CHANNEL__:7"})", false,
+           "invalid args `event` for command `register_listener`: command register_listener "
+           "missing "
+           "required key event"},
+          {"register_listener", R"({"event": "e", "handler": "__CHANNEL__:x"})", false,
+           "invalid args `handler` for command `register_listener`: invalid value: "
+           "\"__CHANNEL__:x\", expected a string value of the format \"__CHANNEL__:<channel_id>\""},
+          {"register_listener", R"({"event": "e", "handler": 7})", false,
+           "invalid args `handler` for command `register_listener`: invalid value: 7, expected a "
+           "string value of the format \"__CHANNEL__:<channel_id>\""},
+          {"remove_listener", R"({"event": "e", "channelId": -1})", false,
+           "invalid args `channelId` for command `remove_listener`: invalid value: integer `-1`, "
+           "expected u32"},
+      });
+}
+
+TEST(BuiltinFacts, ComeFromTheCompiledInContext) {
+  const auto context = orvanel::config::build_app_context(orvanel::config::AssetTable{});
+  const auto facts = builtin_facts(context, std::filesystem::path("/opt/orvanel/orvanel"));
+  EXPECT_EQ(facts.version, "1.0.0");
+  EXPECT_EQ(facts.name, "Orvanel");
+  EXPECT_EQ(facts.identifier, "com.quillmere.crm");
+  EXPECT_EQ(facts.bundle_type, std::nullopt);
+  EXPECT_EQ(facts.folders.executable_dir, std::filesystem::path("/opt/orvanel"));
+  ASSERT_EQ(facts.windows.size(), 1u);
+  EXPECT_EQ(facts.windows[0].label, "main");
+  EXPECT_EQ(facts.windows[0].title, "Orvanel");
+  ASSERT_TRUE(facts.folders.app.local_data.has_value());
+  EXPECT_EQ(facts.folders.app.local_data->filename(), "com.quillmere.crm");
+}
+
+}  // namespace
+}  // namespace velmo::commands

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/unit/ipc/bridge_fixture.h"
+
+namespace velmo::ipc {
+namespace {
+
+using nlohmann::json;
+using testing::BridgeApp;
+using testing::reply_of;
+
+json answer(std::uint64_t id, bool ok, json value) {
+  return json{{"id", id}, {"ok", ok}, {ok ? "value" : "error", std::move(value)}};
+}
+
+TEST(IpcBridge, RefusesOrRoutesEachCallWithTheExactText) {
+  struct Case {
+    const char* what;
+    std::string cmd;
+    json expected;  // the reply object
+  };
+  const Case cases[] = {
+      {"granted and known", "plugin:app|version", answer(1, true, "1.0.0")},
+      {"not granted", "plugin:window|destroy",
+       answer(1, false, "Command plugin:window|destroy not allowed by ACL")},
+      {"not granted either", "plugin:app|exit",
+       answer(1, false, "Command plugin:app|exit not allowed by ACL")},
+      {"granted, unknown to its group", "plugin:app|name",
+       answer(1, false, "Command name not found")},
+      {"granted, no group at all", "plugin:path|join", answer(1, false, "Command join not found")},
+      {"application command from the own origin", "greet",
+       answer(1, false, "Command greet not found")},
+      {"case differs from a grant", "plugin:app|Version",
+       answer(1, false, "Command plugin:app|Version not allowed by ACL")},
+      {"channel fetch of nothing kept", "plugin:channel|fetch",
+       answer(1, false,
+              "invalid args `id` for command `fetch`: command fetch missing required key id")},
+  };
+  std::vector<json> got;
+  BridgeApp app([&](BridgeApp& self) {
+    for (const Case& c : cases) got.push_back(reply_of(*self.call(c.cmd)));
+    self.app->handle().exit(0);
+  });
+  EXPECT_EQ(app.run(), 0);
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i], cases[i].expected) << cases[i].what;
+  EXPECT_EQ(app.group->calls, (std::vector<std::string>{"version", "name"}));
+}
+
+TEST(IpcBridge, RefusesWithoutTheKeyOrFromASubFrameBeforeAnythingRuns) {
+  std::vector<platform::headless::HeadlessWebView::Reply> got;
+  BridgeApp app([&](BridgeApp& self) {
+    auto& page = self.page();
+    std::string wrong = self.key;
+    wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
+    got.push_back(*page.page_sends(self.request("plugin:app|version", json::object(), 1, wrong)));
+    json no_key = json::parse(self.request("plugin:app|version", json::object(), 3));
+    no_key.erase("key");
+    got.push_back(*page.page_sends(no_key.dump()));
+    got.push_back(*page.page_sends(self.request("plugin:app|version", json::object(), 5),
+                                   /*from_main_frame=*/false));
+    self.app->handle().exit(0);
+  });
+  EXPECT_EQ(app.run(), 0);
+  for (const auto& reply : got) {
+    EXPECT_TRUE(reply.answered);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.body, key_refusal_text);
+  }
+  EXPECT_TRUE(app.group->calls.empty());
+}
+
+TEST(IpcBridge, APageOfAnotherOriginIsRemoteAndRefused) {
+  json got;
+  BridgeApp app([&](BridgeApp& self) {
+    ASSERT_TRUE(self.page().navigate("http://127.0.0.1:5174/"));
+    got = reply_of(*self.call("plugin:app|version"));
+    self.app->handle().exit(0);
+  });
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(got, answer(1, false, "Command plugin:app|version not allowed by ACL"));
+  EXPECT_TRUE(app.group->calls.empty());
+}
+
+TEST(IpcBridge, LateAnswersFromAnotherThreadReachTheirOwnCallsOnce) {
+  std::shared_ptr<platform::headless::HeadlessWebView::Reply> first, second, twice, dropped;
+  BridgeApp app([&](BridgeApp& self) {
+    first = self.call("plugin:app|identifier", json::object(), 11);
+    second = self.call("plugin:app|identifier", json::object(), 21);
+    twice = self.call("plugin:app|bundle_type", json::object(), 31);
+    EXPECT_FALSE(first->answered);
+    // Answered in the opposite order, off the loop thread.
+    std::thread([&] {
+      self.group->kept[1].resolve("second");
+      self.group->kept[0].reject("first failed");
+      self.group->kept[0].resolve("too late");
+    }).join();
+    self.group->kept.clear();
+    (void)self.app->handle().post([&self] { self.app->handle().exit(0); });
+  });
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(reply_of(*first), answer(11, false, "first failed"));
+  EXPECT_EQ(reply_of(*second), answer(21, true, "second"));
+  EXPECT_EQ(reply_of(*twice), answer(31, true, 1));
+}
+
+TEST(IpcBridge, AResponderLetGoUnansweredRejectsItsCall) {
+  std::shared_ptr<platform::headless::HeadlessWebView::Reply> reply;
+  BridgeApp app([&](BridgeApp& self) {
+    self.call("plugin:app|identifier", json::object(), 7);
+    reply = self.call("plugin:app|identifier", json::object(), 9);
+    self.group->kept.clear();
+    self.app->handle().exit(0);
+  });
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(reply_of(*reply), answer(9, false, "the command ended without an answer"));
+}
+
+}  // namespace
+}  // namespace velmo::ipc

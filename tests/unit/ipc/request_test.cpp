@@ -1,0 +1,147 @@
+#include "velmo/ipc/request.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace velmo::ipc {
+namespace {
+
+constexpr std::string_view kKey = "0123456789abcdefghij";
+
+std::string with_key(std::string members) {
+  return "{" + members + ",\"key\":\"" + std::string(kKey) + "\"}";
+}
+
+const std::string kGood = R"("cmd":"plugin:app|version","callback":1,"error":2,"payload":{})";
+
+TEST(IpcRequest, DecodesStrictlyOrRefusesWithTheExactText) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::string> error;  // nothing: decodes
+    bool whole = true;                 // false: the error starts with `error`
+  };
+  const std::string unreadable = "invalid request: not JSON text at byte ";
+  const std::string refused(key_refusal_text);
+  const Case cases[] = {
+      {"the page's own request", with_key(kGood), std::nullopt},
+      {"options present", with_key(kGood + R"(,"options":{"headers":{"a":"b"}})"), std::nullopt},
+      {"options null", with_key(kGood + R"(,"options":null)"), std::nullopt},
+      {"raw byte payload", with_key(R"("cmd":"x","callback":5,"error":6,"payload":[1,2,255])"),
+       std::nullopt},
+      {"largest safe id",
+       with_key(R"("cmd":"x","callback":9007199254740990,)"
+                R"("error":9007199254740991,"payload":null)"),
+       std::nullopt},
+      // The key decides first, whatever else is wrong.
+      {"no key", "{" + kGood + "}", refused},
+      {"wrong key", "{" + kGood + R"(,"key":"0123456789abcdefghiJ"})", refused},
+      {"key prefix only", "{" + kGood + R"(,"key":"0123456789"})", refused},
+      {"key longer", "{" + kGood + R"(,"key":"0123456789abcdefghijk"})", refused},
+      {"key not a string", "{" + kGood + R"(,"key":12345})", refused},
+      {"wrong key and bad cmd", R"({"cmd":7,"key":"nope"})", refused},
+      {"empty text", "", unreadable, false},
+      {"not JSON", "cmd=plugin:app|version", unreadable, false},
+      {"array", "[" + std::string("\"") + std::string(kKey) + "\"]", refused},
+      {"truncated", with_key(kGood).substr(0, 30), unreadable, false},
+      {"trailing garbage", with_key(kGood) + "x", unreadable, false},
+      {"invalid UTF-8",
+       with_key(R"("cmd":"a)"
+                "\xff"
+                R"(","callback":1,"error":2,"payload":{})"),
+       unreadable, false},
+      {"lone surrogate", with_key(R"("cmd":"\ud800","callback":1,"error":2,"payload":{})"),
+       unreadable, false},
+      {"deep nesting",
+       with_key(R"("cmd":"x","callback":1,"error":2,"payload":)" + std::string(200, '[') +
+                std::string(200, ']')),
+       "invalid request: nested deeper than 128 levels"},
+      {"missing cmd", with_key(R"("callback":1,"error":2,"payload":{})"),
+       "invalid request: missing member `cmd`"},
+      {"cmd not a string", with_key(R"("cmd":["x"],"callback":1,"error":2,"payload":{})"),
+       "invalid request: `cmd` must be a string"},
+      {"cmd empty", with_key(R"("cmd":"","callback":1,"error":2,"payload":{})"),
+       "invalid request: `cmd` is empty"},
+      {"missing callback", with_key(R"("cmd":"x","error":2,"payload":{})"),
+       "invalid request: missing member `callback`"},
+      {"callback fraction", with_key(R"("cmd":"x","callback":1.5,"error":2,"payload":{})"),
+       "invalid request: `callback` must be an integer"},
+      {"callback as text", with_key(R"("cmd":"x","callback":"1","error":2,"payload":{})"),
+       "invalid request: `callback` must be an integer"},
+      {"callback zero", with_key(R"("cmd":"x","callback":0,"error":2,"payload":{})"),
+       "invalid request: `callback` must lie between 1 and 2^53 - 1"},
+      {"callback negative", with_key(R"("cmd":"x","callback":-3,"error":2,"payload":{})"),
+       "invalid request: `callback` must lie between 1 and 2^53 - 1"},
+      {"error beyond 2^53",
+       with_key(R"("cmd":"x","callback":1,"error":9007199254740992,)"
+                R"("payload":{})"),
+       "invalid request: `error` must lie between 1 and 2^53 - 1"},
+      {"same ids", with_key(R"("cmd":"x","callback":4,"error":4,"payload":{})"),
+       "invalid request: `callback` and `error` must differ"},
+      {"missing payload", with_key(R"("cmd":"x","callback":1,"error":2)"),
+       "invalid request: missing member `payload`"},
+      {"options not an object", with_key(kGood + R"(,"options":[1])"),
+       "invalid request: `options` must be an object"},
+      {"unknown member", with_key(kGood + R"(,"origin":"https://crm.example.com")"),
+       "invalid request: unknown member `origin`"},
+      // A second cmd must not smuggle another command past whoever read the first.
+      {"duplicate cmd", with_key(kGood + R"(,"cmd":"plugin:window|destroy")"),
+       "invalid request: duplicate member `cmd`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto decoded = decode_request(c.text, kKey);
+    if (!c.error) {
+      EXPECT_TRUE(decoded) << decoded.error().message;
+    } else {
+      ASSERT_FALSE(decoded);
+      if (c.whole)
+        EXPECT_EQ(decoded.error().message, *c.error);
+      else
+        EXPECT_TRUE(decoded.error().message.starts_with(*c.error)) << decoded.error().message;
+    }
+  }
+}
+
+TEST(IpcRequest, KeepsTheMembersAndTheRepeatsInsideThePayload) {
+  auto decoded = decode_request(
+      with_key(R"("cmd":"plugin:notification|notify","callback":7,"error":8,)"
+               R"("payload":{"options":{"title":"a","title":"b","x/y":{"k":1,"k":2}}},)"
+               R"("options":{"headers":{}})"),
+      kKey);
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  EXPECT_EQ(decoded->cmd, "plugin:notification|notify");
+  EXPECT_EQ(decoded->callback, 7u);
+  EXPECT_EQ(decoded->error, 8u);
+  EXPECT_EQ(decoded->payload["options"]["title"], "b");
+  EXPECT_TRUE(decoded->options.is_object());
+  ASSERT_EQ(decoded->repeated_keys.size(), 2u);
+  EXPECT_EQ(decoded->repeated_keys[0].parent, "/options");
+  EXPECT_EQ(decoded->repeated_keys[0].key, "title");
+  EXPECT_EQ(decoded->repeated_keys[1].parent, "/options/x~1y");
+  EXPECT_EQ(decoded->repeated_keys[1].key, "k");
+}
+
+TEST(IpcRequest, SplitsPluginKeysAndLeavesOthersWhole) {
+  struct Case {
+    std::string_view cmd, group, command;
+  };
+  const Case cases[] = {
+      {"plugin:window|set_size", "window", "set_size"},
+      {"plugin:a|b|c", "a", "b|c"},
+      {"plugin:|x", "", "x"},
+      {"plugin:window", "", "plugin:window"},
+      {"greet", "", "greet"},
+      {"Plugin:window|title", "", "Plugin:window|title"},
+  };
+  for (const Case& c : cases) {
+    const CommandName name = split_command(c.cmd);
+    EXPECT_EQ(name.group, c.group) << c.cmd;
+    EXPECT_EQ(name.command, c.command) << c.cmd;
+  }
+}
+
+}  // namespace
+}  // namespace velmo::ipc

@@ -1,0 +1,54 @@
+#include "velmo/commands/command_table.h"
+
+#include <memory>
+#include <utility>
+
+namespace velmo::commands {
+namespace {
+
+void run(const CommandHandler& handler, const ipc::Invocation& call,
+         const ipc::Responder& responder) {
+  Answer answer;
+  try {
+    answer = handler(call);
+  } catch (const std::exception& error) {
+    // A handler bug must still answer the page, not leave its promise to the destructor.
+    answer = std::unexpected(std::string("command failed: ") + error.what());
+  }
+  if (answer) {
+    responder.resolve(std::move(*answer));
+  } else {
+    responder.reject(nlohmann::json(std::move(answer.error())));
+  }
+}
+
+}  // namespace
+
+CommandTable::CommandTable(std::string name, CommandMap commands, ThreadRule rule)
+    : name_(std::move(name)), commands_(std::move(commands)), rule_(rule) {}
+
+bool CommandTable::handle(const ipc::Invocation& call, ipc::Responder& responder) {
+  auto found = commands_.find(call.command);
+  if (found == commands_.end()) return false;
+  if (rule_ == ThreadRule::any || call.app.is_loop_thread()) {
+    run(found->second, call, responder);
+    return true;
+  }
+  auto answer = std::make_shared<ipc::Responder>(std::move(responder));
+  // The queued task must not own the application: the loop that holds it belongs to it.
+  std::weak_ptr<detail::AppCore> app = call.app.core();
+  ipc::Invocation queued = call;
+  queued.app = AppHandle(nullptr);
+  auto posted =
+      call.app.post([handler = found->second, queued = std::move(queued), app, answer]() mutable {
+        auto core = app.lock();
+        if (!core) return;  // the responder's own rejection tells the page
+        queued.app = AppHandle(std::move(core));
+        run(handler, queued, *answer);
+      });
+  // Once the loop has ended the page still hears why.
+  if (!posted) answer->reject(posted.error());
+  return true;
+}
+
+}  // namespace velmo::commands

@@ -1,0 +1,135 @@
+#include "velmo/commands/window_commands.h"
+
+#include <cmath>
+
+#include "velmo/commands/command_table.h"
+#include "velmo/commands/window_lookup.h"
+
+namespace velmo::commands {
+namespace {
+
+using nlohmann::json;
+
+// One window as the queries see it: the native when reachable, else the core's record.
+struct Target {
+  WindowHandle handle;
+  const platform::Window* native = nullptr;
+  WindowTraits traits;
+};
+
+std::expected<Target, std::string> target(const ipc::Invocation& call, const BuiltinFacts& facts) {
+  auto label = ipc::optional_arg<std::string>(call, "label", ipc::decode_string);
+  if (!label) return std::unexpected(std::move(label.error()));
+  std::optional<WindowHandle> window = call.window;
+  if (*label) window = find_window(call.app, **label);
+  if (!window) return std::unexpected(std::string("window not found"));
+  const platform::Window* native = facts.native_window ? facts.native_window(*window) : nullptr;
+  WindowTraits traits = traits_of(facts, window->label());
+  return Target{std::move(*window), native, std::move(traits)};
+}
+
+platform::PhysicalSize inner_size(const Target& t) {
+  if (t.native) return t.native->inner_size();
+  return {static_cast<std::uint32_t>(std::lround(t.traits.size.width)),
+          static_cast<std::uint32_t>(std::lround(t.traits.size.height))};
+}
+
+json size_json(platform::PhysicalSize size) {
+  return json{{"width", size.width}, {"height", size.height}};
+}
+
+using Query = std::function<Answer(const Target&, const ipc::Invocation&)>;
+
+CommandHandler query(std::shared_ptr<const BuiltinFacts> facts, Query body) {
+  return [facts = std::move(facts), body = std::move(body)](const ipc::Invocation& call) -> Answer {
+    auto found = target(call, *facts);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return body(*found, call);
+  };
+}
+
+Answer unsupported(std::string what) {
+  return std::unexpected(what + " is not available on this platform");
+}
+
+}  // namespace
+
+std::shared_ptr<ipc::CommandGroup> make_window_commands(std::shared_ptr<const BuiltinFacts> facts) {
+  CommandMap map;
+  auto add = [&](const char* name, Query body) { map[name] = query(facts, std::move(body)); };
+  auto flag = [&](const char* name, bool WindowTraits::*member) {
+    add(name,
+        [member](const Target& t, const ipc::Invocation&) -> Answer { return t.traits.*member; });
+  };
+
+  add("title", [](const Target& t, const ipc::Invocation&) -> Answer {
+    return t.native ? t.native->title() : t.traits.title;
+  });
+  add("inner_size",
+      [](const Target& t, const ipc::Invocation&) -> Answer { return size_json(inner_size(t)); });
+  // The backend reports no frame extents; the client area is the nearest size it knows.
+  add("outer_size",
+      [](const Target& t, const ipc::Invocation&) -> Answer { return size_json(inner_size(t)); });
+  add("inner_position", [](const Target&, const ipc::Invocation&) -> Answer {
+    return unsupported("the window position");
+  });
+  add("outer_position", [](const Target&, const ipc::Invocation&) -> Answer {
+    return unsupported("the window position");
+  });
+  add("scale_factor", [](const Target& t, const ipc::Invocation&) -> Answer {
+    return t.native ? t.native->scale_factor() : 1.0;
+  });
+  add("is_visible", [](const Target& t, const ipc::Invocation&) -> Answer {
+    return t.native ? t.native->is_visible() : t.handle.state().visible;
+  });
+  add("is_minimized", [](const Target& t, const ipc::Invocation&) -> Answer {
+    return t.native ? t.native->is_minimized() : t.handle.state().minimized;
+  });
+  add("is_maximized", [](const Target& t, const ipc::Invocation&) -> Answer {
+    return t.native ? t.native->is_maximized() : t.handle.state().maximized;
+  });
+  add("is_focused", [](const Target& t, const ipc::Invocation&) -> Answer {
+    return t.native != nullptr && t.native->is_foreground();
+  });
+  // Nothing the page may call changes these after the window is made.
+  flag("is_fullscreen", &WindowTraits::fullscreen);
+  flag("is_decorated", &WindowTraits::decorations);
+  flag("is_resizable", &WindowTraits::resizable);
+  flag("is_minimizable", &WindowTraits::minimizable);
+  flag("is_closable", &WindowTraits::closable);
+  flag("is_always_on_top", &WindowTraits::always_on_top);
+  add("is_maximizable", [](const Target& t, const ipc::Invocation&) -> Answer {
+    // A window that cannot be resized cannot be maximised either.
+    return t.traits.maximizable && t.traits.resizable;
+  });
+  add("is_enabled", [](const Target&, const ipc::Invocation&) -> Answer { return true; });
+  add("theme", [](const Target&, const ipc::Invocation&) -> Answer { return nullptr; });
+  add("activity_name", [](const Target&, const ipc::Invocation&) -> Answer { return nullptr; });
+  add("scene_identifier", [](const Target&, const ipc::Invocation&) -> Answer { return nullptr; });
+  // The backend offers no monitor query yet: no monitor is known.
+  add("current_monitor", [](const Target&, const ipc::Invocation&) -> Answer { return nullptr; });
+  add("primary_monitor", [](const Target&, const ipc::Invocation&) -> Answer { return nullptr; });
+  add("available_monitors",
+      [](const Target&, const ipc::Invocation&) -> Answer { return json::array(); });
+  add("monitor_from_point", [](const Target&, const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(x, ipc::required_arg<double>(call, "x", ipc::decode_number));
+    VELMO_ARG(y, ipc::required_arg<double>(call, "y", ipc::decode_number));
+    (void)x;
+    (void)y;
+    return nullptr;
+  });
+  add("cursor_position", [](const Target&, const ipc::Invocation&) -> Answer {
+    return unsupported("the cursor position");
+  });
+  add("internal_toggle_maximize", [](const Target&, const ipc::Invocation&) -> Answer {
+    return unsupported("maximising a window");
+  });
+  map["get_all_windows"] = [facts](const ipc::Invocation& call) -> Answer {
+    json labels = json::array();
+    for (const auto& window : live_windows(call.app, *facts)) labels.push_back(window.label());
+    return labels;
+  };
+  return std::make_shared<CommandTable>("window", std::move(map), ThreadRule::loop);
+}
+
+}  // namespace velmo::commands

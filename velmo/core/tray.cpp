@@ -1,0 +1,140 @@
+#include "velmo/core/tray.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "velmo/core/app_core.h"
+#include "velmo/core/loop_task.h"
+#include "velmo/core/menu_records.h"
+
+namespace velmo {
+namespace {
+
+std::string generated_tray_id() {
+  static std::atomic<unsigned> next{1};
+  return "tray-" + std::to_string(next++);
+}
+
+void remove_from_host(platform::TrayIcon& native) {
+  if (!native.remove_from_host()) {
+    std::fputs(tray_removal_failure_line.data(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+platform::TrayIconCallbacks callbacks_for(std::weak_ptr<detail::AppCore> app,
+                                          std::weak_ptr<detail::TrayRecord> tray) {
+  return {
+      .on_mouse_event =
+          [app](platform::TrayMouseEvent event) {
+            if (auto core = app.lock()) core->queue_tray_event(std::move(event));
+          },
+      .on_host_restarted =
+          [tray] {
+            auto record = tray.lock();
+            if (!record || !record->native) return;
+            remove_from_host(*record->native);
+            (void)record->native->add_to_host();
+          },
+  };
+}
+
+}  // namespace
+
+const std::string& TrayIcon::id() const {
+  return record_->id;
+}
+
+TrayIconBuilder::TrayIconBuilder() {
+  options_.id = generated_tray_id();
+}
+
+TrayIconBuilder& TrayIconBuilder::id(std::string id) {
+  options_.id = std::move(id);
+  return *this;
+}
+
+Result<void> TrayIconBuilder::icon(platform::RgbaImage image) {
+  options_.icon.reset();
+  const auto expected = std::uint64_t{image.width} * image.height * 4;
+  if (image.pixels.size() != expected) {
+    return fail(ErrorKind::tray,
+                "tray icon error: the image has " + std::to_string(image.pixels.size()) +
+                    " bytes, " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                    " RGBA needs " + std::to_string(expected));
+  }
+  options_.icon = std::move(image);
+  return {};
+}
+
+TrayIconBuilder& TrayIconBuilder::tooltip(std::string tooltip) {
+  options_.tooltip = std::move(tooltip);
+  return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::menu(const Menu& menu) {
+  options_.menu = menu.record()->native;
+  return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::menu_on_left_click(bool enabled) {
+  options_.menu_on_left_click = enabled;
+  return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::on_menu_event(MenuEventHandler handler) {
+  menu_handler_ = std::move(handler);
+  return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handler) {
+  tray_handler_ = std::move(handler);
+  return *this;
+}
+
+Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) && {
+  auto record = run_on_loop<std::shared_ptr<detail::TrayRecord>>(
+      app,
+      [app, options = std::move(options_), menu_handler = std::move(menu_handler_),
+       tray_handler =
+           std::move(tray_handler_)]() mutable -> Result<std::shared_ptr<detail::TrayRecord>> {
+        auto& core = *app.core();
+        auto record = std::make_shared<detail::TrayRecord>();
+        record->id = options.id;
+        auto native = core.backend().create_tray_icon(options, callbacks_for(app.core(), record));
+        if (!native) return fail(ErrorKind::tray, "tray icon error: " + native.error().message);
+        record->native = std::move(*native);
+
+        auto& state = core.menu_tray();
+        if (menu_handler) {
+          std::lock_guard lock(state.menu_handlers_mutex);
+          state.menu_handlers.push_back(std::move(menu_handler));
+        }
+        if (tray_handler) {
+          std::lock_guard lock(state.tray_handlers_mutex);
+          state.tray_handlers.insert_or_assign(record->id, std::move(tray_handler));
+        }
+        core.resources().add(make_resource([record] {
+          if (!record->native) return;
+          remove_from_host(*record->native);
+          record->native.reset();
+        }));
+        {
+          std::lock_guard lock(state.tray_icons_mutex);
+          state.tray_icons.insert_or_assign(record->id, record);
+        }
+        return record;
+      });
+  if (!record) return std::unexpected(record.error());
+  return TrayIcon(app, std::move(*record));
+}
+
+std::optional<TrayIcon> find_tray_icon(const AppHandle& app, std::string_view id) {
+  auto& state = app.core()->menu_tray();
+  std::lock_guard lock(state.tray_icons_mutex);
+  auto it = state.tray_icons.find(id);
+  if (it == state.tray_icons.end()) return std::nullopt;
+  return TrayIcon(app, it->second);
+}
+
+}  // namespace velmo

@@ -1,0 +1,171 @@
+#include "velmo/ipc/bridge.h"
+
+#include "velmo/core/app_core.h"
+#include "velmo/core/bridge_script.h"
+#include "velmo/core/context.h"
+
+namespace velmo::ipc {
+namespace {
+
+using json = nlohmann::json;
+
+// Sends the answer of one call back through the engine, on the loop thread.
+Responder::Sink reply_sink(AppHandle app, std::uint64_t id, platform::ScriptReply reply) {
+  auto shared = std::make_shared<platform::ScriptReply>(std::move(reply));
+  return [app = std::move(app), id, shared](bool ok, json value) mutable {
+    std::string text = reply_text(id, ok, value);
+    if (app.is_loop_thread()) {
+      (*shared)(true, std::move(text));
+      return;
+    }
+    // When the loop has ended there is no page left to answer.
+    (void)app.post(
+        [shared, text = std::move(text)]() mutable { (*shared)(true, std::move(text)); });
+  };
+}
+
+}  // namespace
+
+std::string reply_text(std::uint64_t id, bool ok, const json& value) {
+  json reply = {{"id", id}, {"ok", ok}, {ok ? "value" : "error", value}};
+  return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+BridgeSettings default_bridge_settings(
+    const Builder& builder, const Context& context,
+    std::shared_ptr<const orvanel::config::AccessAuthority> authority) {
+  BridgeSettings settings;
+  settings.bridge_key = builder.bridge_key();
+  settings.authority = std::move(authority);
+  settings.origins.channel_fetch_command = std::string(channel_fetch_command);
+  if (auto base = url::Url::parse(base_address(context, is_development_build()))) {
+    settings.origins.front_end = std::move(*base);
+  }
+  return settings;
+}
+
+Bridge::Bridge(BridgeSettings settings)
+    : settings_(std::move(settings)),
+      pages_(std::make_shared<PageSet>()),
+      data_(std::make_shared<ChannelData>()),
+      events_(std::make_shared<EventHub>(pages_, data_)),
+      event_commands_(events_) {}
+
+void Bridge::attach(const AppHandle& app, const WebViewHandle& webview, ScriptRunner run) {
+  pages_->attach(app, webview.label(), std::move(run));
+}
+
+std::shared_ptr<Channel> Bridge::channel(const WebViewHandle& webview, std::uint64_t id) {
+  return std::make_shared<Channel>(id, webview.label(), pages_, data_);
+}
+
+bool Bridge::close_requested(const AppHandle&, const WindowHandle& window) {
+  const bool listened = events_->listens_for_window(close_requested_event, window.label());
+  events_->emit(close_requested_event, nullptr,
+                EventTarget{EventTarget::Kind::window, window.label()});
+  return listened;
+}
+
+const url::Url* Bridge::page_address(const std::string& text) {
+  if (!last_page_ || text != last_address_) {
+    auto parsed = url::Url::parse(text);
+    if (!parsed) {
+      last_page_.reset();
+      return nullptr;
+    }
+    last_page_ = std::move(*parsed);
+    last_address_ = text;
+  }
+  return &*last_page_;
+}
+
+void Bridge::on_script_message(const AppHandle& app, const WebViewHandle& webview,
+                               platform::ScriptMessage message, platform::ScriptReply reply) {
+  // Sub-frames never see the key; whatever they send is not the page's.
+  if (!message.from_main_frame) {
+    reply(false, std::string(key_refusal_text));
+    return;
+  }
+  auto request = decode_request(message.body, settings_.bridge_key);
+  if (!request) {
+    reply(false, request.error().message);
+    return;
+  }
+  Responder responder(reply_sink(app, request->callback, std::move(reply)));
+
+  const WindowHandle window = webview.window();
+  const url::Url* page = page_address(message.origin_url);
+  if (page == nullptr || !settings_.authority) {
+    responder.reject(refusal_text(request->cmd));
+    return;
+  }
+  {
+    std::lock_guard lock(authority_mutex_);
+    const CallSite site{.command = request->cmd,
+                        .page = *page,
+                        .webview_label = webview.label(),
+                        .window_label = window.label()};
+    auto admitted = admit_call(*settings_.authority, site, settings_.origins);
+    if (!admitted) {
+      responder.reject(admitted.error());
+      return;
+    }
+  }
+
+  const CommandName name = split_command(request->cmd);
+  Invocation call{.plugin = std::string(name.group),
+                  .command = std::string(name.command),
+                  .args = std::move(request->payload),
+                  .repeated_keys = std::move(request->repeated_keys),
+                  .window = window,
+                  .webview = webview,
+                  .app = app};
+  dispatch(*request, std::move(call), std::move(responder));
+}
+
+void Bridge::dispatch(const Request& request, Invocation call, Responder responder) {
+  if (request.cmd == channel_fetch_command) {
+    const json* id = call.args.is_object() && call.args.contains("id") ? &call.args["id"] : nullptr;
+    if (id == nullptr || !id->is_number_unsigned()) {
+      responder.reject(invalid_args_text("id", "fetch", missing_key_text("fetch", "id")));
+      return;
+    }
+    if (auto value = data_->take(id->get<std::uint64_t>())) {
+      responder.resolve(std::move(*value));
+    } else {
+      responder.reject("channel data " + id->dump() + " is not available");
+    }
+    return;
+  }
+
+  if (call.plugin.empty()) {
+    // The application registers no commands of its own.
+    responder.reject(not_found_text(call.command));
+    return;
+  }
+
+  CommandGroup* group = call.plugin == event_commands_.name() ? &event_commands_
+                        : settings_.commands ? settings_.commands->find(call.plugin)
+                                             : nullptr;
+  if (group != nullptr) {
+    if (!group->handle(call, responder)) responder.reject(not_found_text(call.command));
+    return;
+  }
+
+  for (const auto& plugin : call.app.core()->plugins()) {
+    if (plugin.name() != call.plugin) continue;
+    PluginCommand command{.command = call.command,
+                          .args = std::move(call.args),
+                          .window_label = call.window.label(),
+                          .webview_label = call.webview.label()};
+    auto shared = std::make_shared<Responder>(std::move(responder));
+    PluginReply reply = [shared](Result<json> result) { shared->answer(std::move(result)); };
+    if (!plugin.handle_command(call.app, command, reply)) {
+      shared->reject(not_found_text(call.command));
+    }
+    return;
+  }
+  responder.reject(not_found_text(call.command));
+}
+
+}  // namespace velmo::ipc

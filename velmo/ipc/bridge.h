@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "config/access_authority.h"
+#include "velmo/core/builder.h"
+#include "velmo/core/page_bridge.h"
+#include "velmo/ipc/admission.h"
+#include "velmo/ipc/channel.h"
+#include "velmo/ipc/command.h"
+#include "velmo/ipc/events.h"
+#include "velmo/ipc/request.h"
+
+namespace velmo::ipc {
+
+struct BridgeSettings {
+  std::string bridge_key;
+  OriginContext origins;
+  std::shared_ptr<const orvanel::config::AccessAuthority> authority;
+  const CommandRegistry* commands = &builtin_commands();
+};
+
+// The native end of the command bridge: checks the key, takes the caller's origin from the
+// engine, admits the call under the authority's lock, and routes it to the channel fetch, the
+// event commands, a built-in group, a plug-in or the application, answering that very call.
+class Bridge : public PageBridge {
+ public:
+  explicit Bridge(BridgeSettings settings);
+
+  void attach(const AppHandle& app, const WebViewHandle& webview, ScriptRunner run) override;
+  void on_script_message(const AppHandle& app, const WebViewHandle& webview,
+                         platform::ScriptMessage message, platform::ScriptReply reply) override;
+  bool close_requested(const AppHandle& app, const WindowHandle& window) override;
+
+  EventHub& events() { return *events_; }
+  ChannelData& channel_data() { return *data_; }
+  // A channel of the calling page named by "__CHANNEL__:<id>", for commands that stream back.
+  std::shared_ptr<Channel> channel(const WebViewHandle& webview, std::uint64_t id);
+
+ private:
+  void dispatch(const Request& request, Invocation call, Responder responder);
+
+  // The calling page's address, parsed once per address rather than once per call.
+  const url::Url* page_address(const std::string& text);
+
+  BridgeSettings settings_;
+  std::mutex authority_mutex_;
+  // Loop thread only.
+  std::string last_address_;
+  std::optional<url::Url> last_page_;
+  std::shared_ptr<PageSet> pages_;
+  std::shared_ptr<ChannelData> data_;
+  std::shared_ptr<EventHub> events_;
+  EventCommands event_commands_;
+};
+
+// The reply text for call `id`: {"id":..,"ok":true,"value":..} or {"id":..,"ok":false,"error":..}.
+std::string reply_text(std::uint64_t id, bool ok, const nlohmann::json& value);
+
+// The settings the framework itself knows: the builder's key and the base address as the
+// front end. `authority` comes from the application's context.
+BridgeSettings default_bridge_settings(
+    const Builder& builder, const Context& context,
+    std::shared_ptr<const orvanel::config::AccessAuthority> authority);
+
+}  // namespace velmo::ipc
