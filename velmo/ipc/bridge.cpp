@@ -1,5 +1,7 @@
 #include "velmo/ipc/bridge.h"
 
+#include <algorithm>
+
 #include "velmo/core/app_core.h"
 #include "velmo/core/bridge_script.h"
 #include "velmo/core/context.h"
@@ -66,6 +68,13 @@ bool Bridge::close_requested(const AppHandle&, const WindowHandle& window) {
   return listened;
 }
 
+void Bridge::note_document(const WebViewHandle& webview, const Request& request) {
+  auto [last, fresh] = last_call_id_.try_emplace(webview.label(), 0);
+  // Listeners of the old document would otherwise reach the new one's channels of the same id.
+  if (!fresh && request.callback <= last->second) events_->forget_webview(webview.label());
+  last->second = std::max(request.callback, request.error);
+}
+
 const url::Url* Bridge::page_address(const std::string& text) {
   if (!last_page_ || text != last_address_) {
     auto parsed = url::Url::parse(text);
@@ -91,6 +100,7 @@ void Bridge::on_script_message(const AppHandle& app, const WebViewHandle& webvie
     reply(false, request.error().message);
     return;
   }
+  note_document(webview, *request);
   Responder responder(reply_sink(app, request->callback, std::move(reply)));
 
   const WindowHandle window = webview.window();
@@ -125,15 +135,14 @@ void Bridge::on_script_message(const AppHandle& app, const WebViewHandle& webvie
 
 void Bridge::dispatch(const Request& request, Invocation call, Responder responder) {
   if (request.cmd == channel_fetch_command) {
-    const json* id = call.args.is_object() && call.args.contains("id") ? &call.args["id"] : nullptr;
-    if (id == nullptr || !id->is_number_unsigned()) {
-      responder.reject(invalid_args_text("id", "fetch", missing_key_text("fetch", "id")));
-      return;
-    }
-    if (auto value = data_->take(id->get<std::uint64_t>())) {
+    call.command = "fetch";
+    auto id = required_arg<std::int64_t>(call, "id", decode_integer);
+    if (!id) {
+      responder.reject(id.error());
+    } else if (auto value = *id > 0 ? data_->take(static_cast<std::uint64_t>(*id)) : std::nullopt) {
       responder.resolve(std::move(*value));
     } else {
-      responder.reject("channel data " + id->dump() + " is not available");
+      responder.reject("channel data " + std::to_string(*id) + " is not available");
     }
     return;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -49,7 +50,12 @@ class Bridge : public PageBridge {
 
   BridgeSettings settings_;
   std::mutex authority_mutex_;
+  // A call id at or below the last one a web view sent means a new document: the page's counter
+  // only grows within one, and restarts with the next.
+  void note_document(const WebViewHandle& webview, const Request& request);
+
   // Loop thread only.
+  std::map<std::string, std::uint64_t, std::less<>> last_call_id_;
   std::string last_address_;
   std::optional<url::Url> last_page_;
   std::shared_ptr<PageSet> pages_;

@@ -32,6 +32,7 @@ void Responder::reject_if_unanswered() noexcept {
 }
 
 void Responder::send(bool ok, nlohmann::json value) const {
+  if (!state_) return;  // moved from: the answer belongs to the one it went to
   Sink sink;
   {
     std::lock_guard lock(state_->mutex);
@@ -60,6 +61,7 @@ void Responder::answer(Result<nlohmann::json> result) const {
 }
 
 bool Responder::answered() const {
+  if (!state_) return true;
   std::lock_guard lock(state_->mutex);
   return !state_->sink;
 }
@@ -145,9 +147,15 @@ std::expected<std::int64_t, std::string> decode_integer(const nlohmann::json& va
 
 std::expected<std::uint32_t, std::string> decode_u32(const nlohmann::json& value) {
   if (!value.is_number_integer()) return std::unexpected(invalid_type_text(value, "u32"));
+  // In-process values hold non-negative numbers as signed integers; only the value counts.
   if (value.is_number_unsigned()) {
     auto wide = value.get<std::uint64_t>();
     if (wide <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(wide);
+  } else {
+    auto wide = value.get<std::int64_t>();
+    if (wide >= 0 && wide <= std::numeric_limits<std::uint32_t>::max()) {
+      return static_cast<std::uint32_t>(wide);
+    }
   }
   return std::unexpected("invalid value: " + describe(value) + ", expected u32");
 }

@@ -2,7 +2,8 @@
 
 // What a command group implements, and what the bridge hands it for one admitted call.
 
-#include <atomic>
+#include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>

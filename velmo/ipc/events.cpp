@@ -122,6 +122,13 @@ void EventHub::emit(std::string_view event, const json& payload,
   }
 }
 
+void EventHub::forget_webview(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const Listener& listener) {
+    return listener.channel->webview_label() == label;
+  });
+}
+
 bool EventHub::listens_for_window(std::string_view event, std::string_view label) const {
   std::lock_guard lock(mutex_);
   return std::ranges::any_of(listeners_, [&](const Listener& listener) {

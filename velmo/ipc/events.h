@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,8 @@ class EventHub {
   // To every listener of `event` (`to` absent), or to those `to` reaches.
   void emit(std::string_view event, const nlohmann::json& payload,
             const std::optional<EventTarget>& to = std::nullopt);
+  // Drops the listeners a web view's earlier document registered.
+  void forget_webview(std::string_view label);
   // A listener of `event` registered for the window `label` itself (not one for any target).
   bool listens_for_window(std::string_view event, std::string_view label) const;
 

@@ -63,6 +63,20 @@ struct RgbaImage {
   std::uint32_t height = 0;
 };
 
+enum class Theme { light, dark };
+
+// One display as the system describes it; positions are in the virtual screen's pixels.
+struct MonitorInfo {
+  std::optional<std::string> name;
+  PhysicalPosition position;
+  PhysicalSize size;
+  // The part not taken by panels and docks.
+  PhysicalPosition work_area_position;
+  PhysicalSize work_area_size;
+  double scale_factor = 1;
+  bool primary = false;
+};
+
 // --- Event loop --------------------------------------------------------------------------------
 
 using Task = std::move_only_function<void()>;
@@ -149,6 +163,20 @@ class Window {
   virtual double scale_factor() const = 0;
   virtual std::string title() const = 0;
   virtual void set_title(std::string_view title) = 0;
+
+  // The queries below have defaults for a backend that cannot tell: nothing, or the nearest
+  // thing it knows. Positions are of the client area (inner) or the frame (outer).
+  virtual PhysicalSize outer_size() const { return inner_size(); }
+  virtual std::optional<PhysicalPosition> inner_position() const { return std::nullopt; }
+  virtual std::optional<PhysicalPosition> outer_position() const { return std::nullopt; }
+  // Maximises a window that is not maximised, restores one that is.
+  virtual Result<void> toggle_maximize() {
+    return fail(ErrorKind::unsupported, "maximising a window is not available on this platform");
+  }
+  // The theme the window is drawn with, when the system says.
+  virtual std::optional<Theme> theme() const { return std::nullopt; }
+  // The monitor holding the larger part of the window.
+  virtual std::optional<MonitorInfo> current_monitor() const { return std::nullopt; }
 
   // Destroys the native window; on_destroyed follows (possibly inline). Idempotent.
   virtual void destroy() = 0;
@@ -287,6 +315,12 @@ class Backend {
 
   // Any thread. The running executable (recorded once at start-up).
   virtual Result<std::filesystem::path> executable_path() = 0;
+
+  // Loop thread. The connected monitors, empty when the system does not say; defaults for a
+  // backend without a display.
+  virtual std::vector<MonitorInfo> monitors() const { return {}; }
+  // Loop thread. The pointer in virtual-screen pixels.
+  virtual std::optional<PhysicalPosition> cursor_position() const { return std::nullopt; }
 
   // The calling thread becomes the loop thread. At most one loop per backend.
   virtual Result<std::unique_ptr<EventLoop>> create_event_loop() = 0;

@@ -103,11 +103,17 @@ struct BridgeApp {
                            {"key", with_key.empty() ? key : std::string(with_key)}};
     return body.dump();
   }
+  // Callback 0 takes the next pair of ids, as the page's counter does.
   std::shared_ptr<platform::headless::HeadlessWebView::Reply> call(
       std::string_view cmd, const nlohmann::json& payload = nlohmann::json::object(),
-      std::uint64_t callback = 1) {
+      std::uint64_t callback = 0) {
+    if (callback == 0) {
+      callback = next_callback;
+      next_callback += 2;
+    }
     return page().page_sends(request(cmd, payload, callback));
   }
+  std::uint64_t next_callback = 1;
 };
 
 // The reply object a page gets back, or null when the engine-level promise was rejected.

@@ -15,6 +15,11 @@ json answer(std::uint64_t id, bool ok, json value) {
   return json{{"id", id}, {"ok", ok}, {ok ? "value" : "error", std::move(value)}};
 }
 
+json without_id(json reply) {
+  reply.erase("id");
+  return reply;
+}
+
 TEST(IpcBridge, RefusesOrRoutesEachCallWithTheExactText) {
   struct Case {
     const char* what;
@@ -45,8 +50,11 @@ TEST(IpcBridge, RefusesOrRoutesEachCallWithTheExactText) {
   });
   EXPECT_EQ(app.run(), 0);
   ASSERT_EQ(got.size(), std::size(cases));
-  for (std::size_t i = 0; i < got.size(); ++i)
-    EXPECT_EQ(got[i], cases[i].expected) << cases[i].what;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    // Each call got its own id back.
+    EXPECT_EQ(got[i]["id"], 1 + 2 * i) << cases[i].what;
+    EXPECT_EQ(without_id(got[i]), without_id(cases[i].expected)) << cases[i].what;
+  }
   EXPECT_EQ(app.group->calls, (std::vector<std::string>{"version", "name"}));
 }
 

@@ -114,6 +114,20 @@ TEST(IpcEvents, ListenersHearWhatIsSentToThemAndNothingAfterUnlisten) {
   EXPECT_EQ(delivered(*app.backend->webview("main")), expected);
 }
 
+TEST(IpcEvents, ANewDocumentInTheWebViewDropsTheOldDocumentsListeners) {
+  BridgeApp app([&](BridgeApp& self) {
+    self.call("plugin:event|listen",
+              {{"event", "ping"}, {"target", {{"kind", "Any"}}}, {"handler", "__CHANNEL__:1"}});
+    self.call("plugin:event|emit", {{"event", "ping"}});
+    // The reloaded page counts its ids from 1 again.
+    self.next_callback = 1;
+    self.call("plugin:event|emit", {{"event", "ping"}});
+    self.app->handle().exit(0);
+  });
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(delivered(*app.backend->webview("main")).size(), 1u);
+}
+
 TEST(IpcEvents, RefusesBadArgumentsWithTheExactText) {
   struct Case {
     const char* cmd;
