@@ -71,3 +71,45 @@ endfunction()
 if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
   set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Interpreter for the e2e tests and peers")
 endif()
+
+# velmo_fuzzer(<name> SOURCES ... DEPS ...): a libFuzzer target, made only in fuzz builds.
+function(velmo_fuzzer name)
+  if(NOT ORVANEL_BUILD_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# velmo_e2e_cases(<group> SCRIPT <file> CASES ... [ARGS ...] [TIMEOUT s] [LABELS ...] [DEV_PORT]):
+# one ctest e2e.<group>.<case> per case, running `<script> --client <client> ARGS... <case>` on
+# the system interpreter. The script skips itself (exit 77) when the client is not built.
+# DEV_PORT: the cases serve the development base address, which is one fixed port, so they take
+# turns with every other case that does.
+function(velmo_e2e_cases group)
+  cmake_parse_arguments(ARG "DEV_PORT" "SCRIPT;TIMEOUT" "CASES;ARGS;LABELS" ${ARGN})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 90)
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS e2e)
+  endif()
+  if(TARGET orvanel)
+    set(client "$<TARGET_FILE:orvanel>")
+  else()
+    set(client "${CMAKE_BINARY_DIR}/src/orvanel")
+  endif()
+  foreach(case IN LISTS ARG_CASES)
+    add_test(NAME e2e.${group}.${case}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}
+        --client ${client} ${ARG_ARGS} ${case})
+    set_tests_properties(e2e.${group}.${case} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77 LABELS "${ARG_LABELS}")
+    if(ARG_DEV_PORT)
+      set_tests_properties(e2e.${group}.${case} PROPERTIES RESOURCE_LOCK orvanel_dev_port)
+    endif()
+  endforeach()
+endfunction()

@@ -24,8 +24,9 @@ void BM_Compile112CrmOriginPatterns(benchmark::State& state) {
 }
 BENCHMARK(BM_Compile112CrmOriginPatterns)->Unit(benchmark::kMicrosecond);
 
-void BM_TestParsedPageAddress(benchmark::State& state) {
-  auto pattern = velmo::url::compile_origin_pattern("https://crm.example.com/");
+// An address the page really loads, tested against a compiled `pattern`.
+void test_page_address(benchmark::State& state,
+                       const velmo::url::PatternResult<velmo::url::UrlPattern>& pattern) {
   auto url = velmo::url::Url::parse("https://crm.example.com/deals/42?tab=notes");
   if (!pattern || !url) {
     state.SkipWithError("setup failed");
@@ -36,20 +37,16 @@ void BM_TestParsedPageAddress(benchmark::State& state) {
     benchmark::DoNotOptimize(admitted);
   }
 }
+
+void BM_TestParsedPageAddress(benchmark::State& state) {
+  test_page_address(state, velmo::url::compile_origin_pattern("https://crm.example.com/"));
+}
 BENCHMARK(BM_TestParsedPageAddress);
 
 // For comparison: a pattern whose path needs the regex engine.
 void BM_TestParsedPageAddressRegexPath(benchmark::State& state) {
-  auto pattern = velmo::url::UrlPattern::create("https://crm.example.com/deals/:id(\\d+)");
-  auto url = velmo::url::Url::parse("https://crm.example.com/deals/42?tab=notes");
-  if (!pattern || !url) {
-    state.SkipWithError("setup failed");
-    return;
-  }
-  for (auto _ : state) {
-    bool admitted = pattern->test(*url);
-    benchmark::DoNotOptimize(admitted);
-  }
+  test_page_address(state,
+                    velmo::url::UrlPattern::create("https://crm.example.com/deals/:id(\\d+)"));
 }
 BENCHMARK(BM_TestParsedPageAddressRegexPath);
 

@@ -3,15 +3,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvanel {
 
 // How the autostart entry starts the program: in the tray, with the window "main" hidden.
 inline constexpr std::string_view minimized_flag = "--minimized";
-
-// The process's arguments as bytes, program path first (/proc/self/cmdline on Linux).
-std::vector<std::string> process_arguments();
 
 // Walks `arguments` in order and stops at the first that is "--minimized" byte for byte. Every
 // argument it reaches must be UTF-8: one that is not is a fatal failure quoting it escaped.

@@ -6,6 +6,7 @@
 #include "src/lib/tray_events.h"
 #include "velmo/core/tray.h"
 #include "velmo/diag/fatal.h"
+#include "velmo/platform/process_arguments.h"
 
 namespace orvanel {
 
@@ -15,7 +16,7 @@ velmo::Result<velmo::MenuItem> create_menu_item(const velmo::AppHandle& app, std
 }
 
 velmo::Result<void> setup_shell(velmo::App& app) {
-  const auto arguments = process_arguments();
+  const auto arguments = velmo::platform::process_arguments();
   return setup_shell_with_arguments(app, arguments);
 }
 

@@ -6,7 +6,6 @@ Exits 77 (skipped) when the client has not been built.
 
 from __future__ import annotations
 
-import argparse
 import re
 import sys
 import time
@@ -14,6 +13,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from case_runner import run_cases  # noqa: E402
 from harness import SCREEN, SKIP, Desktop, HarnessError, paint_beacon, wait_for  # noqa: E402
 
 TITLE = "Orvanel"
@@ -118,24 +118,5 @@ def case_screenshot(desktop, args):
     assert int(colours) > 16, f"only {colours} colours on screen"
 
 
-CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
-
-
-def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--client", type=Path, required=True)
-    parser.add_argument("--demo", type=Path, required=True)
-    parser.add_argument("--artifacts", type=Path, required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not args.client.is_file():
-        print(f"skipped: the client is not built ({args.client})")
-        return SKIP
-    with Desktop() as desktop:
-        CASES[args.case](desktop, args)
-    print(f"{args.case}: passed")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(globals(), ["demo", "artifacts"]))

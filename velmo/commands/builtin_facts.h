@@ -4,7 +4,6 @@
 // identity, the folders, and the parts of a window that only its definition records.
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +33,6 @@ struct WindowTraits {
   bool focusable = true;
 };
 
-// Loop thread. The native window behind a handle, or null when it is gone or unreachable.
-using NativeWindowLookup = std::function<platform::Window*(const WindowHandle&)>;
-
 struct BuiltinFacts {
   std::string version;
   std::string name;
@@ -45,8 +41,6 @@ struct BuiltinFacts {
   std::optional<std::string> bundle_type;
   SystemFolders folders;
   std::vector<WindowTraits> windows;
-  // Without a lookup, window queries answer from the core's record and the definition.
-  NativeWindowLookup native_window;
   // The working folder that relative paths resolve against.
   std::filesystem::path working_directory = "/";
 };

@@ -24,12 +24,10 @@ std::expected<WebViewHandle, std::string> target(const ipc::Invocation& call) {
 std::shared_ptr<ipc::CommandGroup> make_webview_commands(
     std::shared_ptr<const BuiltinFacts> facts) {
   CommandMap map;
-  map["get_all_webviews"] = [facts](const ipc::Invocation& call) -> Answer {
+  map["get_all_webviews"] = [](const ipc::Invocation& call) -> Answer {
     json list = json::array();
-    for (const auto& window : live_windows(call.app, *facts)) {
-      for (const auto& webview : call.app.webviews_hosted_by(window.label())) {
-        list.push_back({{"label", webview.label()}, {"windowLabel", window.label()}});
-      }
+    for (const auto& webview : call.app.webviews()) {
+      list.push_back({{"label", webview.label()}, {"windowLabel", webview.window().label()}});
     }
     return list;
   };
@@ -42,7 +40,7 @@ std::shared_ptr<ipc::CommandGroup> make_webview_commands(
   map["webview_size"] = [facts](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(webview, target(call));
     const WindowHandle window = webview.window();
-    const platform::Window* native = facts->native_window ? facts->native_window(window) : nullptr;
+    const platform::Window* native = call.app.native_window(window);
     platform::PhysicalSize size;
     if (native != nullptr) {
       size = native->inner_size();

@@ -64,6 +64,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   ResourceTable& resources() { return resources_; }
   platform::Backend& backend() { return *parts_.backend; }
   MenuTrayState& menu_tray() { return menu_tray_; }
+  // Null when the application was built without one.
+  PageBridge* page_bridge() const { return parts_.page_bridge.get(); }
 
   // Runs `body` as one dispatch of the loop: a fatal failure (or any stray exception) inside
   // it stops the loop and is kept for run() to rethrow. Nothing more runs after one.
@@ -76,6 +78,10 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // Registry; any thread.
   std::shared_ptr<WebViewRecord> find_webview(std::string_view label) const;
   std::vector<std::shared_ptr<WebViewRecord>> webviews_hosted_by(std::string_view label) const;
+  std::vector<std::shared_ptr<WebViewRecord>> all_webviews() const;
+
+  // Loop thread. Null once the window is gone.
+  platform::Window* native_window(std::uint64_t id);
 
   // Window commands: inline on the loop thread, queued from others.
   Result<void> window_command(const std::shared_ptr<WindowRecord>& window, WindowCommand command);

@@ -39,6 +39,17 @@ class AppHandle {
   std::optional<WebViewHandle> webview(std::string_view label) const;
   // Any thread. The web views whose host window bears `window_label`.
   std::vector<WebViewHandle> webviews_hosted_by(std::string_view window_label) const;
+  // Any thread. Every registered web view, in label order.
+  std::vector<WebViewHandle> webviews() const;
+  // Any thread. The windows hosting a registered web view, oldest first.
+  std::vector<WindowHandle> windows() const;
+
+  // Loop thread. The native window behind `window`; null off the loop thread or once the window
+  // is gone. Valid until the loop dispatch in hand returns.
+  platform::Window* native_window(const WindowHandle& window) const;
+  // System queries beyond one window (monitors, pointer); their thread rules are the backend's.
+  const platform::Backend& backend() const;
+  const Context& context() const;
 
   // Loop thread. A window with its web view of the same label, as a configured one is made.
   Result<WindowHandle> create_window(const WindowConfig& config) const;

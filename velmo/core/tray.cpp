@@ -45,6 +45,17 @@ const std::string& TrayIcon::id() const {
   return record_->id;
 }
 
+Result<void> TrayIcon::update(
+    const std::function<Result<void>(platform::TrayIcon&)>& change) const {
+  return run_on_loop<void>(app_, [record = record_, &change]() -> Result<void> {
+    if (!record->native) return fail(ErrorKind::tray, "tray icon error: the icon was removed");
+    if (auto done = change(*record->native); !done) {
+      return fail(ErrorKind::tray, "tray icon error: " + done.error().message);
+    }
+    return {};
+  });
+}
+
 TrayIconBuilder::TrayIconBuilder() {
   options_.id = generated_tray_id();
 }
@@ -74,6 +85,21 @@ TrayIconBuilder& TrayIconBuilder::tooltip(std::string tooltip) {
 
 TrayIconBuilder& TrayIconBuilder::menu(const Menu& menu) {
   options_.menu = menu.record()->native;
+  return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::native_menu(std::shared_ptr<platform::Menu> menu) {
+  options_.menu = std::move(menu);
+  return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::title(std::string title) {
+  options_.title = std::move(title);
+  return *this;
+}
+
+TrayIconBuilder& TrayIconBuilder::visible(bool visible) {
+  options_.visible = visible;
   return *this;
 }
 
@@ -135,6 +161,31 @@ std::optional<TrayIcon> find_tray_icon(const AppHandle& app, std::string_view id
   auto it = state.tray_icons.find(id);
   if (it == state.tray_icons.end()) return std::nullopt;
   return TrayIcon(app, it->second);
+}
+
+bool remove_tray_icon(const AppHandle& app, std::string_view id) {
+  auto removed = run_on_loop<bool>(app, [app, key = std::string(id)]() -> Result<bool> {
+    auto& state = app.core()->menu_tray();
+    std::shared_ptr<detail::TrayRecord> record;
+    {
+      std::lock_guard lock(state.tray_icons_mutex);
+      auto it = state.tray_icons.find(key);
+      if (it == state.tray_icons.end()) return false;
+      record = std::move(it->second);
+      state.tray_icons.erase(it);
+    }
+    {
+      std::lock_guard lock(state.tray_handlers_mutex);
+      state.tray_handlers.erase(key);
+    }
+    // The resource held for the exit clean-up stays and finds the native icon gone.
+    if (record->native) {
+      remove_from_host(*record->native);
+      record->native.reset();
+    }
+    return true;
+  });
+  return removed && *removed;
 }
 
 }  // namespace velmo

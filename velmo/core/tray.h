@@ -30,6 +30,10 @@ class TrayIcon {
   const AppHandle& app() const { return app_; }
   const std::string& id() const;
 
+  // Any thread; waits for the loop thread. Runs `change` on the native icon; "tray icon error:
+  // ..." when it refuses, or when the icon was removed meanwhile.
+  Result<void> update(const std::function<Result<void>(platform::TrayIcon&)>& change) const;
+
  private:
   AppHandle app_;
   std::shared_ptr<detail::TrayRecord> record_;
@@ -47,6 +51,9 @@ class TrayIconBuilder {
   Result<void> icon(platform::RgbaImage image);
   TrayIconBuilder& tooltip(std::string tooltip);
   TrayIconBuilder& menu(const Menu& menu);
+  TrayIconBuilder& native_menu(std::shared_ptr<platform::Menu> menu);
+  TrayIconBuilder& title(std::string title);
+  TrayIconBuilder& visible(bool visible);
   TrayIconBuilder& menu_on_left_click(bool enabled);
   TrayIconBuilder& on_menu_event(MenuEventHandler handler);
   TrayIconBuilder& on_tray_icon_event(TrayIconEventHandler handler);
@@ -66,5 +73,9 @@ class TrayIconBuilder {
 
 // The tray icon registered under `id`, if any. Any thread.
 std::optional<TrayIcon> find_tray_icon(const AppHandle& app, std::string_view id);
+
+// Any thread; waits for the loop thread. Takes the icon off the tray host ahead of the exit
+// clean-up and forgets it with its tray handler; false when no icon is registered under `id`.
+bool remove_tray_icon(const AppHandle& app, std::string_view id);
 
 }  // namespace velmo

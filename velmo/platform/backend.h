@@ -29,6 +29,8 @@
 
 namespace velmo::platform {
 
+class Menu;
+
 // --- Plain data --------------------------------------------------------------------------------
 
 struct LogicalSize {
@@ -177,6 +179,11 @@ class Window {
   virtual std::optional<Theme> theme() const { return std::nullopt; }
   // The monitor holding the larger part of the window.
   virtual std::optional<MonitorInfo> current_monitor() const { return std::nullopt; }
+  // Shows `menu` as the window's menu bar above its content; null takes the bar away.
+  virtual Result<void> set_menu_bar(std::shared_ptr<Menu> menu) {
+    (void)menu;
+    return fail(ErrorKind::unsupported, "window menus are not available on this platform");
+  }
 
   // Destroys the native window; on_destroyed follows (possibly inline). Idempotent.
   virtual void destroy() = 0;
@@ -231,6 +238,8 @@ struct MenuItemSpec {
   bool enabled = true;
   bool checked = false;                // check items only
   std::vector<MenuItemSpec> children;  // submenus only
+  std::string accelerator;             // as the page wrote it ("CmdOrCtrl+Q"); empty for none
+  std::optional<RgbaImage> icon;       // shown beside the text where the backend can
 };
 
 struct MenuCallbacks {

@@ -1,5 +1,7 @@
 #include "src/lib/startup/run.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "config/app_context_builder.h"
@@ -27,12 +29,14 @@ config::AppContext build_context_on_startup_thread() {
 }
 
 // The bridge admits page calls by the context's grants; framework_context keeps the context
-// alive as the framework context's application record.
-void install_command_bridge(velmo::Builder& builder, const velmo::Context& framework) {
+// alive as the framework context's application record. `executable` places the resource folder.
+void install_command_bridge(velmo::Builder& builder, const velmo::Context& framework,
+                            std::optional<std::filesystem::path> executable) {
   auto owned = std::static_pointer_cast<const config::AppContext>(framework.application);
   std::shared_ptr<const config::AccessAuthority> authority(owned, &owned->access_authority);
-  velmo::commands::register_builtin_commands(velmo::ipc::builtin_commands(),
-                                             velmo::commands::builtin_facts(*owned, std::nullopt));
+  velmo::commands::register_builtin_commands(
+      velmo::ipc::builtin_commands(),
+      velmo::commands::builtin_facts(*owned, std::move(executable)));
   builder.page_bridge(std::make_shared<velmo::ipc::Bridge>(
       velmo::ipc::default_bridge_settings(builder, framework, std::move(authority))));
 }
@@ -44,8 +48,12 @@ void program_entry() {
 }
 
 void run() {
+  auto backend = make_platform_backend();
+  // Without it the resource folder is unknown; the path queries say so when asked.
+  std::optional<std::filesystem::path> executable;
+  if (auto path = backend->executable_path()) executable = std::move(*path);
   // The bridge key is drawn first, inside Builder::create.
-  auto builder = velmo::Builder::create(make_platform_backend());
+  auto builder = velmo::Builder::create(std::move(backend));
   if (!builder)
     velmo::fatal("cannot make the application builder: " + velmo::diagnostic_text(builder.error()));
 
@@ -56,7 +64,7 @@ void run() {
   config::AppContext context = build_context_on_startup_thread();
 
   velmo::Context framework = framework_context(std::move(context));
-  install_command_bridge(*builder, framework);
+  install_command_bridge(*builder, framework, std::move(executable));
   auto app = std::move(*builder).build(std::move(framework));
   if (!app)
     velmo::fatal(std::string(building_failure_text) + ": " + velmo::diagnostic_text(app.error()));

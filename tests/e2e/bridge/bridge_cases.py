@@ -7,7 +7,6 @@ desktop's private folder; the page reports through the server's beacon path.
 
 from __future__ import annotations
 
-import argparse
 import json
 import sys
 import time
@@ -15,6 +14,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from case_runner import run_cases  # noqa: E402
 from harness import SKIP, Desktop, HarnessError, wait_for  # noqa: E402
 
 TITLE = "Orvanel"
@@ -217,30 +217,5 @@ def case_queries(desktop, args):
     assert got["join"] == {"ok": True, "value": "a/b/c.txt"}, got
 
 
-CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
-
-
-def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--client", type=Path, required=True)
-    parser.add_argument("--artifacts", type=Path, required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not args.client.exists():
-        print(f"the client is not built at {args.client}; skipped")
-        return SKIP
-    with Desktop() as desktop:
-        try:
-            CASES[args.case](desktop, args)
-        except BaseException:
-            args.artifacts.mkdir(parents=True, exist_ok=True)
-            log = args.artifacts / f"bridge-{args.case}.log"
-            for name in ("client.log",):
-                if (desktop.workdir / name).exists():
-                    log.write_text((desktop.workdir / name).read_text(errors="replace"))
-            raise
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(globals(), ["artifacts"], failure_log="bridge"))

@@ -6,7 +6,6 @@ Exits 77 (skipped) when the client has not been built.
 
 from __future__ import annotations
 
-import argparse
 import os
 import signal
 import sys
@@ -18,6 +17,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 sys.path.insert(0, str(HERE.parent / "tray"))
 sys.path.insert(0, str(HERE))
+from case_runner import run_cases  # noqa: E402
 from client_cases import DEV_PORT, TITLE, active_window, start, wait_page  # noqa: E402
 from fake_first_copy import FakeFirstCopy  # noqa: E402
 from harness import SKIP, Desktop, HarnessError, wait_for  # noqa: E402
@@ -225,26 +225,10 @@ def case_load(desktop, args):
     figures.write_text(f"copies={LOAD_COPIES} all_ended_s={all_ended:.3f} longest_ms={longest}\n")
 
 
-CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
-
-
-def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--client", type=Path, required=True)
-    parser.add_argument("--demo", type=Path, required=True)
-    parser.add_argument("--artifacts", type=Path, required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not args.client.is_file():
-        print(f"skipped: the client is not built ({args.client})")
-        return SKIP
-    with Desktop() as desktop:
-        # Every copy on this desktop, the first one included, traces its hand-offs.
-        desktop.env[VARIABLE] = str(trace_file(desktop))
-        CASES[args.case](desktop, args)
-    print(f"{args.case}: passed")
-    return 0
+def trace_everything(desktop: Desktop, args) -> None:
+    # Every copy on this desktop, the first one included, traces its hand-offs.
+    desktop.env[VARIABLE] = str(trace_file(desktop))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(globals(), ["demo", "artifacts"], prepare=trace_everything))

@@ -6,11 +6,11 @@ Exits 77 (skipped) when the client is not built or its GTK backend makes no Linu
 
 from __future__ import annotations
 
-import argparse
 import base64
 import json
 import os
 import select
+import shutil
 import subprocess
 import sys
 import time
@@ -19,6 +19,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
+from case_runner import run_cases  # noqa: E402
 from harness import SKIP, Desktop, HarnessError, stop_group, wait_for  # noqa: E402
 
 TITLE = "Orvanel"
@@ -182,26 +183,43 @@ def case_watcher_restart(desktop, args):
         again.stop()
 
 
-CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
+def case_xembed_click_raises(desktop, args):
+    """With no StatusNotifierWatcher the icon docks into an XEmbed tray; a left click raises."""
+    trayer = shutil.which("trayer")
+    if trayer is None:
+        print("skipped: needs an XEmbed tray host (Debian package trayer)")
+        raise SystemExit(SKIP)
+    desktop._spawn([trayer, "--edge", "top", "--height", "32", "--widthtype", "request"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=desktop.env)
+    client = desktop.launch([str(args.client.resolve())])
+    window = wait_for("the window", lambda: main_window(desktop, visible_only=True), timeout=30)
+    desktop.close_window(window)
+    wait_for("the window to hide", lambda: not main_window(desktop, visible_only=True), timeout=10)
+
+    def docked_icon():
+        # The embedded icon window carries the tray id as its class.
+        for icon in desktop.x("xdotool", "search", "--classname", "main-tray", check=False).split():
+            shape = dict(line.split("=", 1) for line in desktop.x(
+                "xdotool", "getwindowgeometry", "--shell", icon, check=False).split() if "=" in line)
+            if int(shape.get("WIDTH", "0")) >= 16 and int(shape.get("HEIGHT", "0")) >= 16:
+                return shape
+        return None
+
+    shape = wait_for("the icon to dock", docked_icon, timeout=20)
+    x = int(shape["X"]) + int(shape["WIDTH"]) // 2
+    y = int(shape["Y"]) + int(shape["HEIGHT"]) // 2
+    desktop.x("xdotool", "mousemove", str(x), str(y))
+    desktop.x("xdotool", "click", "1")
+    wait_for("the window on a left click", lambda: main_window(desktop, visible_only=True),
+             timeout=10)
+    assert client.alive()
 
 
-def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--client", type=Path, required=True)
-    parser.add_argument("--gtk-backend", type=Path, required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not args.client.is_file():
-        print(f"skipped: the client is not built ({args.client})")
-        return SKIP
+def no_linux_tray(args) -> str | None:
     if "make_linux_tray_icon" not in args.gtk_backend.read_text(errors="replace"):
-        print("skipped: the GTK backend does not make Linux tray icons yet")
-        return SKIP
-    with Desktop() as desktop:
-        CASES[args.case](desktop, args)
-    print(f"{args.case}: passed")
-    return 0
+        return "the GTK backend does not make Linux tray icons yet"
+    return None
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(globals(), ["gtk-backend"], skip=no_linux_tray))

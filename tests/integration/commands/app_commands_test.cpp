@@ -46,6 +46,30 @@ TEST(AppCommands, ListenersAreRegisteredAndRemovedOnce) {
       });
 }
 
+// Values built in process hold non-negative numbers as signed integers; a channel id given so
+// is as good as one parsed from the page.
+TEST(AppCommands, ChannelIdsBuiltInProcessAreAccepted) {
+  testing::with_app([](const AppHandle& app, auto&, const ipc::CommandRegistry& registry) {
+    using nlohmann::json;
+    const auto registered = testing::call(registry, app, "app", "register_listener",
+                                          R"({"event": "e", "handler": "__CHANNEL__:9"})");
+    ASSERT_TRUE(registered.ok) << registered.value.dump();
+    const std::vector<std::pair<json, std::string>> refused = {
+        {json(std::int64_t{-9}), "invalid value: integer `-9`, expected u32"},
+        {json(std::int64_t{4294967296}), "invalid value: integer `4294967296`, expected u32"},
+    };
+    for (const auto& [id, text] : refused) {
+      const auto reply = testing::call_with(registry, app, "app", "remove_listener",
+                                            json{{"event", "e"}, {"channelId", id}});
+      EXPECT_FALSE(reply.ok) << id;
+      EXPECT_EQ(reply.value, "invalid args `channelId` for command `remove_listener`: " + text);
+    }
+    const auto removed = testing::call_with(registry, app, "app", "remove_listener",
+                                            json{{"event", "e"}, {"channelId", std::int64_t{9}}});
+    EXPECT_TRUE(removed.ok) << removed.value.dump();
+  });
+}
+
 TEST(BuiltinFacts, ComeFromTheCompiledInContext) {
   const auto context = orvanel::config::build_app_context(orvanel::config::AssetTable{});
   const auto facts = builtin_facts(context, std::filesystem::path("/opt/orvanel/orvanel"));

@@ -36,7 +36,7 @@ inline void PrintTo(const Case& c, std::ostream* os) {
   *os << c.command << " " << c.args;
 }
 
-inline BuiltinFacts test_facts(platform::headless::HeadlessBackend* backend) {
+inline BuiltinFacts test_facts() {
   BuiltinFacts facts;
   facts.version = "1.0.0";
   facts.name = "Orvanel";
@@ -53,11 +53,6 @@ inline BuiltinFacts test_facts(platform::headless::HeadlessBackend* backend) {
   facts.folders.app.log = "/home/ada/.local/share/com.quillmere.crm/logs";
   facts.windows.push_back(WindowTraits{.label = "main", .title = "Orvanel", .size = {850, 850}});
   facts.working_directory = "/work/dir";
-  if (backend != nullptr) {
-    facts.native_window = [backend](const WindowHandle& window) -> platform::Window* {
-      return backend->window(window.label());
-    };
-  }
   return facts;
 }
 
@@ -70,7 +65,7 @@ inline void with_app(
   auto made = velmo::testing::make_builder();
   auto* backend = made.backend;
   ipc::CommandRegistry registry;
-  register_builtin_commands(registry, facts ? std::move(*facts) : test_facts(backend));
+  register_builtin_commands(registry, facts ? std::move(*facts) : test_facts());
   made.builder.setup([&](App& app) -> Result<void> {
     body(app.handle(), *backend, registry);
     app.handle().exit(0);
@@ -80,14 +75,15 @@ inline void with_app(
   EXPECT_EQ(app->run(), 0);
 }
 
-// Calls "plugin:<group>|<command>" from the web view "main" and collects its answer.
-inline Reply call(const ipc::CommandRegistry& registry, const AppHandle& app,
-                  std::string_view group, std::string_view command, std::string_view args) {
+// Calls "plugin:<group>|<command>" from the web view "main" and collects its answer. `args`
+// as built in process, where numbers are signed whatever their sign.
+inline Reply call_with(const ipc::CommandRegistry& registry, const AppHandle& app,
+                       std::string_view group, std::string_view command, nlohmann::json args) {
   auto webview = app.webview("main");
   EXPECT_TRUE(webview.has_value());
   ipc::Invocation invocation{std::string(group),
                              std::string(command),
-                             nlohmann::json::parse(args),
+                             std::move(args),
                              {},
                              webview->window(),
                              *webview,
@@ -105,6 +101,12 @@ inline Reply call(const ipc::CommandRegistry& registry, const AppHandle& app,
   // An unknown command leaves the responder to the bridge; drop it unseen.
   if (!reply->known) reply->answered = false;
   return *reply;
+}
+
+// As call_with, with `args` as JSON text the page would send.
+inline Reply call(const ipc::CommandRegistry& registry, const AppHandle& app,
+                  std::string_view group, std::string_view command, std::string_view args) {
+  return call_with(registry, app, group, command, nlohmann::json::parse(args));
 }
 
 // Checks one table row against its answer.

@@ -56,7 +56,7 @@ TEST(BuiltinCommands, EveryGrantedCommandOfTheGroupsIsKnown) {
 
 TEST(BuiltinCommands, RegistersEveryBuiltInGroupButEvent) {
   ipc::CommandRegistry registry;
-  register_builtin_commands(registry, testing::test_facts(nullptr));
+  register_builtin_commands(registry, testing::test_facts());
   for (const char* name : {"app", "image", "path", "resources", "webview", "window"}) {
     EXPECT_NE(registry.find(name), nullptr) << name;
   }

@@ -3,30 +3,18 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/gtk_backend/pump.h"
 #include "velmo/platform/backend.h"
 
 namespace tray_test {
 
 using namespace velmo::platform;
 
-// Runs the default main context until `done` holds or `seconds` pass; returns `done()`.
-inline bool pump_until(const std::function<bool()>& done, double seconds = 10.0) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
-
-inline void pump_for(double seconds) {
-  pump_until([] { return false; }, seconds);
-}
+using velmo::platform::gtk::testing::pump_for;
+using velmo::platform::gtk::testing::pump_until;
 
 // Every test here needs the display that the launcher provides.
 class GtkTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "src/lib/launch_flags.h"
 #include "tests/integration/tray/tray_fixture.h"
+#include "velmo/platform/process_arguments.h"
 
 namespace orvanel {
 namespace {
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProcessArguments, ReadsThisProcessProgramPathFirst) {
-  const auto arguments = process_arguments();
+  const auto arguments = velmo::platform::process_arguments();
   ASSERT_FALSE(arguments.empty());
   EXPECT_NE(arguments.front().find("tray_integration_tests"), std::string::npos)
       << arguments.front();

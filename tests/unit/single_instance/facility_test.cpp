@@ -10,6 +10,7 @@
 #include "temp_folder.h"
 #include "velmo/core/builder.h"
 #include "velmo/platform/headless/headless_backend.h"
+#include "velmo/platform/process_arguments.h"
 #include "velmo/plugins/single_instance/linux/instance_lock.h"
 #include "velmo/plugins/single_instance/linux/process_info.h"
 #include "velmo/plugins/single_instance/linux/socket_listener.h"
@@ -125,8 +126,8 @@ TEST_F(SingleInstanceFacility, SecondCopyHandsOverDirectoryAndArgumentsThenEnds)
   EXPECT_EQ(called, 0);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].first, tag_zero_separated);
-  EXPECT_EQ(frames[0].second, encode_hand_off(current_directory(), process_arguments()));
-  EXPECT_FALSE(process_arguments().empty());
+  EXPECT_EQ(frames[0].second, encode_hand_off(current_directory(), platform::process_arguments()));
+  EXPECT_FALSE(platform::process_arguments().empty());
 }
 
 TEST_F(SingleInstanceFacility, SecondCopyWithoutReachableFirstCopyExitsWithCodeZero) {

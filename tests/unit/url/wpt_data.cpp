@@ -73,6 +73,18 @@ nlohmann::json load_vectors(std::string_view relative_path) {
   return nlohmann::json::parse(replace_lone_surrogates(text.str()));
 }
 
+std::vector<Vector> load_object_vectors(std::string_view relative_path) {
+  const nlohmann::json all = load_vectors(relative_path);
+  std::vector<Vector> out;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].is_object()) out.push_back({i, all[i]});
+  return out;
+}
+
+void PrintTo(const Vector& v, std::ostream* os) {
+  *os << v.data.dump();
+}
+
 std::string case_name(size_t index, std::string_view input) {
   std::string name = std::to_string(index) + "_";
   for (char c : input) {
@@ -81,6 +93,10 @@ std::string case_name(size_t index, std::string_view input) {
     name += keep ? c : '_';
   }
   return name;
+}
+
+std::string input_case_name(const testing::TestParamInfo<Vector>& info) {
+  return case_name(info.param.index, info.param.data.at("input").get<std::string>());
 }
 
 }  // namespace url_test

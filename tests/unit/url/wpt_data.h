@@ -2,20 +2,37 @@
 
 // Loading of the shared conformance vectors and naming of their test cases.
 
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
-#include <set>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace url_test {
+
+// One object of a vector file with its position there, which names the test case.
+struct Vector {
+  size_t index;
+  nlohmann::json data;
+};
+
+void PrintTo(const Vector& v, std::ostream* os);
 
 // Parses a file under the shared conformance folder; an unreadable file ends the program, since
 // a suite without its vectors would pass vacuously.
 nlohmann::json load_vectors(std::string_view relative_path);
 
+// The objects of a file whose top level is an array; the strings between them are comments.
+std::vector<Vector> load_object_vectors(std::string_view relative_path);
+
 std::string replace_lone_surrogates(std::string_view json_text);
 
 // A GoogleTest-safe name: "<index>_<input with every other character as '_'>", bounded in length.
 std::string case_name(size_t index, std::string_view input);
+
+// case_name() over the vector's "input".
+std::string input_case_name(const testing::TestParamInfo<Vector>& info);
 
 }  // namespace url_test

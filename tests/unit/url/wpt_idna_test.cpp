@@ -12,16 +12,8 @@
 
 namespace {
 
+using url_test::Vector;
 using velmo::url::Url;
-
-struct Vector {
-  size_t index;
-  nlohmann::json data;
-};
-
-void PrintTo(const Vector& v, std::ostream* os) {
-  *os << v.data.dump();
-}
 
 const std::map<std::string, std::string>& known_failures() {
   static const std::map<std::string, std::string> list = [] {
@@ -40,11 +32,9 @@ const std::map<std::string, std::string>& known_failures() {
 }
 
 std::vector<Vector> vectors() {
-  std::vector<Vector> out;
-  const nlohmann::json all = url_test::load_vectors("resources/IdnaTestV2.json");
-  for (size_t i = 0; i < all.size(); ++i)
-    // An empty host cannot be put into an address, so that vector says nothing here.
-    if (all[i].is_object() && all[i].at("input") != "") out.push_back({i, all[i]});
+  std::vector<Vector> out = url_test::load_object_vectors("resources/IdnaTestV2.json");
+  // An empty host cannot be put into an address, so that vector says nothing here.
+  std::erase_if(out, [](const Vector& v) { return v.data.at("input") == ""; });
   return out;
 }
 
@@ -68,10 +58,6 @@ TEST_P(IdnaData, ConvertsHost) {
   EXPECT_EQ(url->href(), "https://" + output + "/x");
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, IdnaData, testing::ValuesIn(vectors()),
-                         [](const testing::TestParamInfo<Vector>& info) {
-                           return url_test::case_name(
-                               info.param.index, info.param.data.at("input").get<std::string>());
-                         });
+INSTANTIATE_TEST_SUITE_P(Wpt, IdnaData, testing::ValuesIn(vectors()), url_test::input_case_name);
 
 }  // namespace

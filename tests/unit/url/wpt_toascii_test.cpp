@@ -11,16 +11,8 @@
 
 namespace {
 
+using url_test::Vector;
 using velmo::url::Url;
-
-struct Vector {
-  size_t index;
-  nlohmann::json data;
-};
-
-void PrintTo(const Vector& v, std::ostream* os) {
-  *os << v.data.dump();
-}
 
 const std::map<std::string, std::string>& known_failures() {
   // libidn2 applies IDNA2008 rules (hyphen placement, DNS label length, its older Unicode
@@ -41,14 +33,6 @@ const std::map<std::string, std::string>& known_failures() {
       {"\u1e9e.foo.com", "libidn2 does not map capital sharp s"},
   };
   return list;
-}
-
-std::vector<Vector> vectors() {
-  std::vector<Vector> out;
-  const nlohmann::json all = url_test::load_vectors("resources/toascii.json");
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i].is_object()) out.push_back({i, all[i]});
-  return out;
 }
 
 class ToAsciiData : public testing::TestWithParam<Vector> {};
@@ -81,10 +65,8 @@ TEST_P(ToAsciiData, ConvertsHost) {
   EXPECT_EQ(target->hostname(), fails ? "x" : v.at("output").get<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, ToAsciiData, testing::ValuesIn(vectors()),
-                         [](const testing::TestParamInfo<Vector>& info) {
-                           return url_test::case_name(
-                               info.param.index, info.param.data.at("input").get<std::string>());
-                         });
+INSTANTIATE_TEST_SUITE_P(Wpt, ToAsciiData,
+                         testing::ValuesIn(url_test::load_object_vectors("resources/toascii.json")),
+                         url_test::input_case_name);
 
 }  // namespace

@@ -11,16 +11,8 @@
 
 namespace {
 
+using url_test::Vector;
 using velmo::url::Url;
-
-struct Vector {
-  size_t index;
-  nlohmann::json data;
-};
-
-void PrintTo(const Vector& v, std::ostream* os) {
-  *os << v.data.dump();
-}
 
 // Vectors we knowingly do not meet, keyed by input, each with why.
 const std::map<std::string, std::string>& known_failures() {
@@ -29,14 +21,6 @@ const std::map<std::string, std::string>& known_failures() {
       {"https://%e2%98%83", "libidn2 applies IDNA2008, which disallows U+2603"},
   };
   return list;
-}
-
-std::vector<Vector> vectors() {
-  std::vector<Vector> out;
-  const nlohmann::json all = url_test::load_vectors("resources/urltestdata.json");
-  for (size_t i = 0; i < all.size(); ++i)
-    if (all[i].is_object()) out.push_back({i, all[i]});
-  return out;
 }
 
 class UrlTestData : public testing::TestWithParam<Vector> {};
@@ -79,10 +63,9 @@ TEST_P(UrlTestData, Parses) {
   EXPECT_EQ(again->href(), url->href());
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData, testing::ValuesIn(vectors()),
-                         [](const testing::TestParamInfo<Vector>& info) {
-                           return url_test::case_name(
-                               info.param.index, info.param.data.at("input").get<std::string>());
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Wpt, UrlTestData,
+    testing::ValuesIn(url_test::load_object_vectors("resources/urltestdata.json")),
+    url_test::input_case_name);
 
 }  // namespace

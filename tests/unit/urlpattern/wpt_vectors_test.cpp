@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/url/wpt_data.h"
 #include "velmo/url/pattern/url_pattern.h"
 #include "velmo/url/url.h"
 
@@ -45,50 +46,12 @@ std::string vector_key(const json& entry) {
   return entry["pattern"].dump() + " " + (entry.contains("inputs") ? entry["inputs"].dump() : "-");
 }
 
-bool is_surrogate_escape(std::string_view text, std::size_t at, unsigned low, unsigned high) {
-  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return false;
-  unsigned value = 0;
-  for (std::size_t i = at + 2; i < at + 6; ++i) {
-    const char c = text[i];
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
-                                                   ? c - '0'
-                                                   : (c | 0x20) - 'a' + 10);
-  }
-  return value >= low && value <= high;
-}
-
-// The data holds lone surrogates, which a browser turns into U+FFFD on the way in (and which
-// UTF-8 cannot carry); do the same before parsing.
-std::string replace_lone_surrogates(std::string text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    if (is_surrogate_escape(text, i, 0xD800, 0xDBFF) &&
-        is_surrogate_escape(text, i + 6, 0xDC00, 0xDFFF)) {
-      out.append(text, i, 12);
-      i += 11;
-    } else if (is_surrogate_escape(text, i, 0xD800, 0xDFFF)) {
-      out += "\\uFFFD";
-      i += 5;
-    } else {
-      out.append(text, i, 2);  // any other escape, "\\" included, stays whole
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::vector<Vector> load_vectors() {
   std::ifstream in(std::string(VELMO_SHARED_DIR) +
                    "/conformance/wpt/urlpattern/resources/urlpatterntestdata.json");
   if (!in) return {};
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const json data = json::parse(replace_lone_surrogates(std::move(text)));
+  const json data = json::parse(url_test::replace_lone_surrogates(text));
   std::vector<Vector> vectors;
   for (std::size_t i = 0; i < data.size(); ++i) vectors.push_back({i, data[i]});
   return vectors;

@@ -3,6 +3,9 @@
 #include <libdbusmenu-glib/menuitem.h>
 #include <libdbusmenu-glib/server.h>
 
+#include "velmo/platform/gtk/gtk_window.h"
+#include "velmo/platform/gtk/menu_accelerator.h"
+
 namespace velmo::platform::gtk {
 namespace {
 
@@ -63,6 +66,26 @@ void DbusMenu::add_children(DbusmenuMenuitem* parent, std::span<const MenuItemSp
       dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED, spec.enabled);
     }
     dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+    if (spec.icon) {
+      // Hosts take an item's icon as PNG bytes.
+      gchar* png = nullptr;
+      gsize size = 0;
+      auto pixbuf = pixbuf_from_rgba(*spec.icon);
+      if (pixbuf && gdk_pixbuf_save_to_buffer(pixbuf.get(), &png, &size, "png", nullptr, nullptr)) {
+        dbusmenu_menuitem_property_set_byte_array(item, DBUSMENU_MENUITEM_PROP_ICON_DATA,
+                                                  reinterpret_cast<const guchar*>(png), size);
+        g_free(png);
+      }
+    }
+    if (auto accelerator =
+            spec.accelerator.empty() ? std::nullopt : parse_menu_accelerator(spec.accelerator)) {
+      GVariantBuilder parts;
+      g_variant_builder_init(&parts, G_VARIANT_TYPE("as"));
+      for (const auto& part : accelerator->parts) g_variant_builder_add(&parts, "s", part.c_str());
+      GVariant* one = g_variant_builder_end(&parts);
+      dbusmenu_menuitem_property_set_variant(item, DBUSMENU_MENUITEM_PROP_SHORTCUT,
+                                             g_variant_new_array(nullptr, &one, 1));
+    }
     if (spec.kind == Kind::check) {
       dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
                                      DBUSMENU_MENUITEM_TOGGLE_CHECK);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "velmo/platform/gtk/gtk_loop.h"
+#include "velmo/platform/gtk/gtk_monitors.h"
 #include "velmo/platform/gtk/gtk_utils.h"
 #include "velmo/platform/gtk/gtk_window.h"
 #include "velmo/platform/gtk/tray_factory.h"
@@ -45,6 +46,9 @@ class GtkBackend final : public Backend {
   }
 
   Result<std::filesystem::path> executable_path() override { return g_executable_path; }
+
+  std::vector<MonitorInfo> monitors() const override { return display_monitors(); }
+  std::optional<PhysicalPosition> cursor_position() const override { return pointer_position(); }
 
   Result<std::unique_ptr<EventLoop>> create_event_loop() override {
     if (loop_made_) return fail(ErrorKind::invalid, "this backend already has an event loop");

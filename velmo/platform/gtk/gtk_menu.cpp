@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "velmo/platform/gtk/gtk_window.h"
+#include "velmo/platform/gtk/menu_accelerator.h"
 
 namespace velmo::platform::gtk {
 namespace {
@@ -60,17 +61,33 @@ Result<void> GtkMenuImpl::set_items(std::span<const MenuItemSpec> items) {
   items_.assign(items.begin(), items.end());
   clear_widgets();
   build(GTK_MENU_SHELL(menu_.get()), items_);
+  for (GtkMenuShell* bar : bars_) build(bar, items_);
   dbus_.set_items(items_);
   return {};
 }
 
+void GtkMenuImpl::attach_bar(GtkMenuShell* bar) {
+  bars_.push_back(bar);
+  build(bar, items_);
+}
+
+void GtkMenuImpl::detach_bar(GtkMenuShell* bar) {
+  std::erase(bars_, bar);
+  // The bar's widgets go with the bar; their nodes are rebuilt without them.
+  (void)set_items(std::vector<MenuItemSpec>(items_));
+}
+
 void GtkMenuImpl::clear_widgets() {
   nodes_.clear();
-  GList* children = gtk_container_get_children(GTK_CONTAINER(menu_.get()));
-  for (GList* child = children; child != nullptr; child = child->next) {
-    gtk_widget_destroy(GTK_WIDGET(child->data));
-  }
-  g_list_free(children);
+  auto clear = [](GtkContainer* shell) {
+    GList* children = gtk_container_get_children(shell);
+    for (GList* child = children; child != nullptr; child = child->next) {
+      gtk_widget_destroy(GTK_WIDGET(child->data));
+    }
+    g_list_free(children);
+  };
+  clear(GTK_CONTAINER(menu_.get()));
+  for (GtkMenuShell* bar : bars_) clear(GTK_CONTAINER(bar));
 }
 
 void GtkMenuImpl::build(GtkMenuShell* shell, std::span<const MenuItemSpec> items) {
@@ -91,6 +108,13 @@ void GtkMenuImpl::build(GtkMenuShell* shell, std::span<const MenuItemSpec> items
     node->kind = spec.kind;
     node->item = g_object_adopt_ref(GTK_MENU_ITEM(widget));
     gtk_widget_set_sensitive(widget, spec.enabled);
+    if (!spec.accelerator.empty()) {
+      GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+      auto accelerator = parse_menu_accelerator(spec.accelerator);
+      if (accelerator && label != nullptr && GTK_IS_ACCEL_LABEL(label)) {
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), accelerator->key, accelerator->modifiers);
+      }
+    }
     if (spec.kind == Kind::submenu) {
       GtkWidget* submenu = gtk_menu_new();
       build(GTK_MENU_SHELL(submenu), spec.children);

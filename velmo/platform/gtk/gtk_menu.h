@@ -39,6 +39,11 @@ class GtkMenuImpl final : public Menu {
   // arrive without an input event (a tray host's call over the bus).
   void popup_at_screen(int x, int y);
 
+  // A menu bar that shows the same items, rebuilt with the menu; the bar's owner detaches it
+  // before destroying it.
+  void attach_bar(GtkMenuShell* bar);
+  void detach_bar(GtkMenuShell* bar);
+
   bool empty() const { return items_.empty(); }
   bool is_open() const { return gtk_widget_get_visible(GTK_WIDGET(menu_.get())); }
   const std::string& dbus_object_path() const { return dbus_.object_path(); }
@@ -63,6 +68,7 @@ class GtkMenuImpl final : public Menu {
   std::vector<MenuItemSpec> items_;
   g_object_ptr<GtkMenu> menu_;
   std::vector<std::unique_ptr<Node>> nodes_;
+  std::vector<GtkMenuShell*> bars_;
   DbusMenu dbus_;
   // Set while we change check marks ourselves: GTK reports those as activations.
   bool updating_ = false;

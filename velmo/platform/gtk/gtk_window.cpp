@@ -2,8 +2,14 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+
+#include "velmo/platform/gtk/gtk_menu.h"
+#include "velmo/platform/gtk/gtk_monitors.h"
 
 namespace velmo::platform::gtk {
 namespace {
@@ -97,6 +103,7 @@ GtkWindowImpl::GtkWindowImpl(Key, g_object_ptr<GtkWindow> window, WindowCallback
 
 GtkWindowImpl::~GtkWindowImpl() {
   signals_.clear();
+  if (bar_widget_ != nullptr) gtk_widget_destroy(bar_widget_);
   if (!destroyed_) {
     destroyed_ = true;
     gtk_widget_destroy(GTK_WIDGET(window_.get()));
@@ -213,6 +220,118 @@ std::string GtkWindowImpl::title() const {
 void GtkWindowImpl::set_title(std::string_view title) {
   if (destroyed_) return;
   gtk_window_set_title(window_.get(), std::string(title).c_str());
+}
+
+GdkWindow* GtkWindowImpl::gdk_window() const {
+  return destroyed_ ? nullptr : gtk_widget_get_window(GTK_WIDGET(window_.get()));
+}
+
+int GtkWindowImpl::scale() const {
+  return destroyed_ ? 1 : std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_.get())));
+}
+
+PhysicalSize GtkWindowImpl::outer_size() const {
+  GdkWindow* gdk = gdk_window();
+  if (gdk == nullptr) return inner_size();
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  const int factor = scale();
+  return PhysicalSize{static_cast<std::uint32_t>(std::max(0, frame.width * factor)),
+                      static_cast<std::uint32_t>(std::max(0, frame.height * factor))};
+}
+
+std::optional<PhysicalPosition> GtkWindowImpl::inner_position() const {
+  GdkWindow* gdk = gdk_window();
+  if (gdk == nullptr) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  const int factor = scale();
+  return PhysicalPosition{x * factor, y * factor};
+}
+
+std::optional<PhysicalPosition> GtkWindowImpl::outer_position() const {
+  GdkWindow* gdk = gdk_window();
+  if (gdk == nullptr) return std::nullopt;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  const int factor = scale();
+  return PhysicalPosition{frame.x * factor, frame.y * factor};
+}
+
+Result<void> GtkWindowImpl::toggle_maximize() {
+  if (destroyed_) return fail(ErrorKind::not_found, "the window is gone");
+  if (is_maximized()) {
+    gtk_window_unmaximize(window_.get());
+  } else {
+    gtk_window_maximize(window_.get());
+  }
+  return {};
+}
+
+std::optional<Theme> GtkWindowImpl::theme() const {
+  if (destroyed_) return std::nullopt;
+  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_.get()));
+  if (settings == nullptr) return std::nullopt;
+  gboolean prefer_dark = FALSE;
+  gchar* raw_name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &raw_name, nullptr);
+  g_str_ptr name(raw_name);
+  if (prefer_dark != FALSE) return Theme::dark;
+  // Dark variants are shipped as themes of their own, named so ("Adwaita-dark").
+  std::string lowered = name ? name.get() : "";
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered.find("dark") != std::string::npos ? Theme::dark : Theme::light;
+}
+
+std::optional<MonitorInfo> GtkWindowImpl::current_monitor() const {
+  GdkWindow* gdk = gdk_window();
+  if (gdk == nullptr) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk);
+  if (monitor == nullptr) return std::nullopt;
+  return monitor_info(monitor);
+}
+
+Result<void> GtkWindowImpl::set_menu_bar(std::shared_ptr<Menu> menu) {
+  GtkWindow* window = native();
+  if (window == nullptr) return fail(ErrorKind::invalid, "the window is gone");
+  auto* impl = dynamic_cast<GtkMenuImpl*>(menu.get());
+  if (menu && impl == nullptr) {
+    return fail(ErrorKind::invalid, "the menu was not made by this backend");
+  }
+  // The bar's destroy handler detaches it from the old menu.
+  if (bar_widget_ != nullptr) gtk_widget_destroy(bar_widget_);
+  menu_bar_ = std::move(menu);
+  if (impl == nullptr) return {};
+  if (bar_box_ == nullptr) {
+    // The web view moves into a box below the bar, once.
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(window)); content != nullptr) {
+      g_object_ref(content);
+      gtk_container_remove(GTK_CONTAINER(window), content);
+      gtk_box_pack_end(GTK_BOX(box), content, TRUE, TRUE, 0);
+      g_object_unref(content);
+    }
+    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_widget_show(box);
+    bar_box_ = box;
+  }
+  GtkWidget* bar = gtk_menu_bar_new();
+  gtk_box_pack_start(GTK_BOX(bar_box_), bar, FALSE, FALSE, 0);
+  impl->attach_bar(GTK_MENU_SHELL(bar));
+  g_signal_connect(bar, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
+                     auto* owner = static_cast<GtkWindowImpl*>(self);
+                     if (owner->bar_widget_ != widget) return;
+                     owner->bar_widget_ = nullptr;
+                     if (auto* menu = dynamic_cast<GtkMenuImpl*>(owner->menu_bar_.get())) {
+                       menu->detach_bar(GTK_MENU_SHELL(widget));
+                     }
+                   }),
+                   this);
+  gtk_widget_show(bar);
+  bar_widget_ = bar;
+  return {};
 }
 
 void GtkWindowImpl::destroy() {

@@ -35,6 +35,13 @@ class GtkWindowImpl final : public Window {
   double scale_factor() const override;
   std::string title() const override;
   void set_title(std::string_view title) override;
+  PhysicalSize outer_size() const override;
+  std::optional<PhysicalPosition> inner_position() const override;
+  std::optional<PhysicalPosition> outer_position() const override;
+  Result<void> toggle_maximize() override;
+  std::optional<Theme> theme() const override;
+  std::optional<MonitorInfo> current_monitor() const override;
+  Result<void> set_menu_bar(std::shared_ptr<Menu> menu) override;
   void destroy() override;
 
   // Null once the native window is gone.
@@ -42,6 +49,9 @@ class GtkWindowImpl final : public Window {
 
  private:
   void connect_signals();
+  // The realised GDK window; null before realisation and once destroyed.
+  GdkWindow* gdk_window() const;
+  int scale() const;
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -59,6 +69,10 @@ class GtkWindowImpl final : public Window {
   std::optional<PhysicalPosition> last_position_;
   // Where the window stood when it was hidden, so that showing it puts it back there.
   std::optional<std::pair<int, int>> hidden_at_;
+  // The bar above the content, in a box that holds both once a bar was first set.
+  std::shared_ptr<Menu> menu_bar_;
+  GtkWidget* bar_widget_ = nullptr;
+  GtkWidget* bar_box_ = nullptr;
 };
 
 // An RGBA image as a pixbuf; null when the image is empty or malformed.

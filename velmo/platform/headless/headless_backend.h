@@ -54,7 +54,20 @@ class HeadlessWindow final : public Window {
   double scale_factor() const override { return scale_factor_; }
   std::string title() const override { return title_; }
   void set_title(std::string_view title) override { title_.assign(title); }
+  PhysicalSize outer_size() const override;
+  std::optional<PhysicalPosition> inner_position() const override;
+  std::optional<PhysicalPosition> outer_position() const override { return position_; }
+  Result<void> toggle_maximize() override;
+  std::optional<Theme> theme() const override { return theme_; }
+  std::optional<MonitorInfo> current_monitor() const override;
+  Result<void> set_menu_bar(std::shared_ptr<Menu> menu) override {
+    menu_bar_ = std::move(menu);
+    return {};
+  }
   void destroy() override;
+
+  // A decorated window's title bar, above the client area; no other frame.
+  static constexpr std::uint32_t title_bar_height = 30;
 
   // What the system or the user does to the window.
   // With `tell_core` unset the core is not told, as with a minimise it has not noted yet.
@@ -65,6 +78,9 @@ class HeadlessWindow final : public Window {
   // The next `count` foreground requests are refused.
   void refuse_foreground(int count) { refusals_ = count; }
   void system_set_scale_factor(double factor);
+  // The frame's top-left corner moves there.
+  void system_move(PhysicalPosition outer);
+  void system_set_theme(std::optional<Theme> theme);
 
   // Inspection.
   const WindowOptions& options() const { return options_; }
@@ -74,6 +90,7 @@ class HeadlessWindow final : public Window {
   int show_calls() const { return show_calls_; }
   int hide_calls() const { return hide_calls_; }
   bool shown_maximized() const { return shown_maximized_; }
+  const std::shared_ptr<Menu>& menu_bar() const { return menu_bar_; }
 
  private:
   HeadlessBackend& backend_;
@@ -86,10 +103,13 @@ class HeadlessWindow final : public Window {
   bool destroyed_ = false;
   bool shown_maximized_ = false;
   double scale_factor_ = 1.0;
+  PhysicalPosition position_;
+  std::optional<Theme> theme_;
   int refusals_ = 0;
   int foreground_requests_ = 0;
   int show_calls_ = 0;
   int hide_calls_ = 0;
+  std::shared_ptr<Menu> menu_bar_;
 };
 
 class HeadlessWebView final : public WebView {
@@ -193,6 +213,8 @@ class HeadlessBackend final : public Backend {
   std::string_view os_name() const override;
   Result<void> random_bytes(std::span<std::byte> out) override;
   Result<std::filesystem::path> executable_path() override;
+  std::vector<MonitorInfo> monitors() const override { return monitors_; }
+  std::optional<PhysicalPosition> cursor_position() const override { return cursor_; }
   Result<std::unique_ptr<EventLoop>> create_event_loop() override;
   Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
                                                 WindowCallbacks callbacks) override;
@@ -209,6 +231,10 @@ class HeadlessBackend final : public Backend {
   HeadlessWebView* webview(std::string_view label) const;
   HeadlessTrayIcon* tray_icon(std::string_view id) const;
   const std::vector<HeadlessWindow*>& windows() const { return windows_; }
+  // The displays the system reports; none by default.
+  void set_monitors(std::vector<MonitorInfo> monitors) { monitors_ = std::move(monitors); }
+  // Where the pointer is; unknown by default.
+  void set_cursor_position(std::optional<PhysicalPosition> at) { cursor_ = at; }
   // Another program takes the foreground.
   void other_program_takes_foreground() { foreground_ = nullptr; }
   // The next create_window fails with this text.
@@ -237,6 +263,8 @@ class HeadlessBackend final : public Backend {
   std::vector<HeadlessTrayIcon*> tray_icons_;
   const HeadlessWindow* foreground_ = nullptr;
   std::string window_failure_;
+  std::vector<MonitorInfo> monitors_;
+  std::optional<PhysicalPosition> cursor_;
   bool loop_made_ = false;
 };
 

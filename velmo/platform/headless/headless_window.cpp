@@ -10,6 +10,10 @@ HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, WindowOptions options,
     : backend_(backend), options_(std::move(options)), callbacks_(std::move(callbacks)) {
   title_ = options_.title;
   visible_ = options_.visible;
+  if (options_.position && !options_.center) {
+    position_ = {static_cast<std::int32_t>(std::lround(options_.position->x)),
+                 static_cast<std::int32_t>(std::lround(options_.position->y))};
+  }
   if (visible_) backend_.foreground_ = this;
   backend_.windows_.push_back(this);
 }
@@ -53,6 +57,49 @@ bool HeadlessWindow::request_foreground() {
 PhysicalSize HeadlessWindow::inner_size() const {
   return {static_cast<std::uint32_t>(std::lround(options_.size.width * scale_factor_)),
           static_cast<std::uint32_t>(std::lround(options_.size.height * scale_factor_))};
+}
+
+PhysicalSize HeadlessWindow::outer_size() const {
+  PhysicalSize size = inner_size();
+  if (options_.decorations) size.height += title_bar_height;
+  return size;
+}
+
+std::optional<PhysicalPosition> HeadlessWindow::inner_position() const {
+  PhysicalPosition inner = position_;
+  if (options_.decorations) inner.y += static_cast<std::int32_t>(title_bar_height);
+  return inner;
+}
+
+Result<void> HeadlessWindow::toggle_maximize() {
+  maximized_ = !maximized_;
+  if (callbacks_.on_resized) callbacks_.on_resized(inner_size());
+  return {};
+}
+
+std::optional<MonitorInfo> HeadlessWindow::current_monitor() const {
+  // The monitor under the frame's centre.
+  const PhysicalSize outer = outer_size();
+  const double x = position_.x + outer.width / 2.0;
+  const double y = position_.y + outer.height / 2.0;
+  for (const auto& monitor : backend_.monitors_) {
+    if (x >= monitor.position.x && y >= monitor.position.y &&
+        x < monitor.position.x + static_cast<double>(monitor.size.width) &&
+        y < monitor.position.y + static_cast<double>(monitor.size.height)) {
+      return monitor;
+    }
+  }
+  return std::nullopt;
+}
+
+void HeadlessWindow::system_move(PhysicalPosition outer) {
+  position_ = outer;
+  if (callbacks_.on_moved) callbacks_.on_moved(outer);
+}
+
+void HeadlessWindow::system_set_theme(std::optional<Theme> theme) {
+  theme_ = theme;
+  if (theme && callbacks_.on_theme_changed) callbacks_.on_theme_changed(*theme == Theme::dark);
 }
 
 void HeadlessWindow::destroy() {

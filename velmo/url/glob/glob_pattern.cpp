@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "velmo/text/utf8.h"
 #include "velmo/url/glob/utf8_decode.h"
 
 namespace velmo::url {
@@ -132,7 +133,7 @@ bool GlobPattern::matches(std::string_view text) const {
     std::size_t pos = 0;
     for (const Token& token : tokens_) {
       if (pos >= text.size()) return false;
-      const auto cp = glob_detail::next_code_point(text, pos);
+      const auto cp = velmo::text::next_code_point(text, pos);
       if (!cp || !same_char(token.ch, *cp)) return false;
     }
     return pos == text.size();

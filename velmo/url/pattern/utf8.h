@@ -15,8 +15,6 @@ struct DecodedCodePoint {
 // U+FFFD taking one byte, so a walk over any bytes always advances.
 DecodedCodePoint decode_at(std::string_view text, std::size_t pos) noexcept;
 
-bool is_valid_utf8(std::string_view text) noexcept;
-
 // The text with every malformed sequence replaced by U+FFFD, as a scalar-value string.
 std::string to_scalar_value_string(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "velmo/platform/process_arguments.h"
 #include "velmo/plugins/single_instance/linux/instance_lock.h"
 #include "velmo/plugins/single_instance/linux/process_info.h"
 #include "velmo/plugins/single_instance/linux/runtime_folder.h"
@@ -90,7 +91,7 @@ class LinuxInstancePlatform final : public InstancePlatform {
     return std::make_unique<SocketSenderPlatform>(folder_ / names_.window_title);
   }
   std::string current_directory() override { return linux_impl::current_directory(); }
-  std::vector<std::string> arguments() override { return process_arguments(); }
+  std::vector<std::string> arguments() override { return platform::process_arguments(); }
 
  private:
   InstanceNames names_;

@@ -1,0 +1,946 @@
+#include "velmo/commands/menu_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include "config/png_decoder.h"
+#include "velmo/commands/arg_decoders.h"
+#include "velmo/commands/command_table.h"
+#include "velmo/commands/image_store.h"
+#include "velmo/core/app_core.h"
+#include "velmo/core/loop_task.h"
+#include "velmo/ipc/bridge.h"
+
+namespace velmo::commands {
+namespace {
+
+enum class Kind { menu_item, check, icon, predefined, submenu, menu };
+
+constexpr std::array<std::pair<std::string_view, Kind>, 6> kind_names{{
+    {"Menu", Kind::menu},
+    {"MenuItem", Kind::menu_item},
+    {"Predefined", Kind::predefined},
+    {"Submenu", Kind::submenu},
+    {"Check", Kind::check},
+    {"Icon", Kind::icon},
+}};
+
+std::string_view kind_name(Kind kind) {
+  for (const auto& [name, value] : kind_names) {
+    if (value == kind) return name;
+  }
+  return "MenuItem";
+}
+
+std::expected<Kind, std::string> decode_kind(const nlohmann::json& value) {
+  if (!value.is_string()) return std::unexpected(ipc::invalid_type_text(value, "a string"));
+  const auto& text = value.get_ref<const std::string&>();
+  for (const auto& [name, kind] : kind_names) {
+    if (name == text) return kind;
+  }
+  return std::unexpected("unknown variant `" + text +
+                         "`, expected one of `Menu`, `MenuItem`, `Predefined`, `Submenu`, "
+                         "`Check`, `Icon`");
+}
+
+// The predefined items: the page's name, the text shown when the page gives none.
+struct Role {
+  std::string_view name;
+  std::string_view text;
+};
+constexpr std::array<Role, 16> roles{{
+    {"Separator", ""},
+    {"Copy", "Copy"},
+    {"Cut", "Cut"},
+    {"Paste", "Paste"},
+    {"SelectAll", "Select All"},
+    {"Undo", "Undo"},
+    {"Redo", "Redo"},
+    {"Minimize", "Minimize"},
+    {"Maximize", "Maximize"},
+    {"Fullscreen", "Toggle Full Screen"},
+    {"Hide", "Hide"},
+    {"HideOthers", "Hide Others"},
+    {"ShowAll", "Show All"},
+    {"CloseWindow", "Close Window"},
+    {"Quit", "Quit"},
+    {"About", "About"},
+}};
+
+struct Item {
+  Kind kind = Kind::menu_item;
+  std::string id;
+  std::string text;
+  bool enabled = true;
+  bool checked = false;
+  std::string accelerator;
+  std::optional<platform::RgbaImage> icon;
+  std::string role;  // predefined items only
+  std::optional<AboutMetadata> about;
+  std::vector<std::shared_ptr<Item>> children;  // menus and submenus only
+  std::shared_ptr<ipc::Channel> action;
+  ResourceId rid = 0;
+
+  // Menus and submenus, once shown somewhere. Released on the loop thread.
+  std::weak_ptr<detail::AppCore> app;
+  std::shared_ptr<platform::Menu> native;
+
+  Item() = default;
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
+  ~Item() {
+    if (native) detail::release_on_loop(app, std::move(native));
+  }
+};
+
+// Everything of one application's menus: rid lookups, the menus shown, the window bars.
+struct AppMenus {
+  std::map<ResourceId, std::weak_ptr<Item>> by_rid;
+  std::vector<std::weak_ptr<Item>> shown;  // items with a native menu
+  // Weak: the page's rid keeps a menu, the window keeps only the native one it shows.
+  std::weak_ptr<Item> app_menu;
+  std::map<std::string, std::weak_ptr<Item>, std::less<>> window_menus;
+};
+
+// The resource table owns the items; this index only watches them (as the image index does).
+struct MenuIndex {
+  std::recursive_mutex mutex;
+  std::map<const ResourceTable*, AppMenus> apps;
+};
+
+const std::shared_ptr<MenuIndex>& shared_index() {
+  static const auto instance = std::make_shared<MenuIndex>();
+  return instance;
+}
+
+class ItemResource final : public Resource {
+ public:
+  ItemResource(std::shared_ptr<Item> item, const ResourceTable* table)
+      : item_(std::move(item)), table_(table), index_(shared_index()) {}
+  ~ItemResource() override {
+    const ResourceId rid = item_->rid;
+    item_.reset();
+    std::lock_guard lock(index_->mutex);
+    auto app = index_->apps.find(table_);
+    if (app == index_->apps.end()) return;
+    app->second.by_rid.erase(rid);
+    std::erase_if(app->second.shown, [](const auto& weak) { return weak.expired(); });
+  }
+
+ private:
+  std::shared_ptr<Item> item_;
+  const ResourceTable* table_;
+  std::shared_ptr<MenuIndex> index_;
+};
+
+AppMenus& menus_of(const ipc::Invocation& call) {
+  return shared_index()->apps[&call.app.resources()];
+}
+
+// Gives `item` a rid the page can use; a closed one gets a fresh one.
+ResourceId ensure_rid(const ipc::Invocation& call, const std::shared_ptr<Item>& item) {
+  auto& index = *shared_index();
+  std::lock_guard lock(index.mutex);
+  auto& app = menus_of(call);
+  if (item->rid != 0) {
+    auto found = app.by_rid.find(item->rid);
+    if (found != app.by_rid.end() && found->second.lock() == item) return item->rid;
+  }
+  auto& table = call.app.resources();
+  item->rid = table.add(std::make_unique<ItemResource>(item, &table));
+  app.by_rid[item->rid] = item;
+  return item->rid;
+}
+
+nlohmann::json reference(const ipc::Invocation& call, const std::shared_ptr<Item>& item) {
+  const ResourceId rid = ensure_rid(call, item);
+  return nlohmann::json::array({rid, item->id, std::string(kind_name(item->kind))});
+}
+
+std::string generated_id() {
+  static std::atomic<unsigned> next{1};
+  return "menu-item-" + std::to_string(next++);
+}
+
+bool is_container(Kind kind) {
+  return kind == Kind::menu || kind == Kind::submenu;
+}
+
+// --- Native menus --------------------------------------------------------------------------
+
+platform::MenuItemSpec spec_of(const Item& item) {
+  using SpecKind = platform::MenuItemSpec::Kind;
+  platform::MenuItemSpec spec;
+  spec.id = item.id;
+  spec.text = item.text;
+  spec.enabled = item.enabled;
+  spec.accelerator = item.accelerator;
+  spec.icon = item.icon;
+  switch (item.kind) {
+    case Kind::check:
+      spec.kind = SpecKind::check;
+      spec.checked = item.checked;
+      break;
+    case Kind::predefined:
+      spec.kind = item.role == "Separator" ? SpecKind::separator : SpecKind::normal;
+      if (spec.kind == SpecKind::separator) spec.id.clear();
+      break;
+    case Kind::submenu:
+    case Kind::menu:
+      spec.kind = SpecKind::submenu;
+      for (const auto& child : item.children) spec.children.push_back(spec_of(*child));
+      break;
+    case Kind::menu_item:
+    case Kind::icon: spec.kind = SpecKind::normal; break;
+  }
+  return spec;
+}
+
+std::vector<platform::MenuItemSpec> specs_of(const Item& container) {
+  std::vector<platform::MenuItemSpec> specs;
+  for (const auto& child : container.children) specs.push_back(spec_of(*child));
+  return specs;
+}
+
+// Every item below `container` carrying `id`, depth first.
+void collect(const Item& container, std::string_view id, std::vector<std::shared_ptr<Item>>& out) {
+  for (const auto& child : container.children) {
+    if (child->id == id) out.push_back(child);
+    if (is_container(child->kind)) collect(*child, id, out);
+  }
+}
+
+// Loop thread. Brings every shown native menu in line with the page's model.
+std::string sync_shown(AppMenus& app, const Item* skip = nullptr) {
+  std::string failure;
+  for (const auto& weak : app.shown) {
+    auto item = weak.lock();
+    if (!item || !item->native || item.get() == skip) continue;
+    const auto specs = specs_of(*item);
+    if (auto set = item->native->set_items(specs); !set && failure.empty()) {
+      failure = "menu error: " + set.error().message;
+    }
+  }
+  return failure;
+}
+
+Answer synced(const ipc::Invocation& call, nlohmann::json value = nullptr) {
+  auto& index = *shared_index();
+  std::lock_guard lock(index.mutex);
+  auto failure = sync_shown(menus_of(call));
+  if (!failure.empty()) return std::unexpected(std::move(failure));
+  return value;
+}
+
+// The window a role acts on: the one in front, else the first one.
+std::optional<WindowHandle> role_window(const AppHandle& app) {
+  auto windows = app.windows();
+  for (const auto& window : windows) {
+    platform::Window* native = app.native_window(window);
+    if (native != nullptr && native->is_foreground()) return window;
+  }
+  if (windows.empty()) return std::nullopt;
+  return windows.front();
+}
+
+// The roles that act on the application or a window. The editing roles (copy, paste, ...) and
+// the ones the platform has no call for are shown but do nothing here.
+void run_role(const AppHandle& app, const Item& item) {
+  if (item.role == "Quit") {
+    app.exit(0);
+    return;
+  }
+  if (item.role == "ShowAll") {
+    for (const auto& window : app.windows()) (void)window.show();
+    return;
+  }
+  auto window = role_window(app);
+  if (!window) return;
+  if (item.role == "Hide") {
+    (void)window->hide();
+  } else if (item.role == "Maximize") {
+    if (platform::Window* native = app.native_window(*window)) (void)native->toggle_maximize();
+  }
+}
+
+// Loop thread. A choice in the native menu of `root`.
+void chosen(const AppHandle& app, const std::weak_ptr<Item>& weak_root,
+            const std::string& item_id) {
+  auto root = weak_root.lock();
+  if (!root) {
+    // The page let go of the menu while a window still shows it: the application still hears.
+    app.core()->queue_menu_event(item_id);
+    return;
+  }
+  std::vector<std::shared_ptr<Item>> items;
+  collect(*root, item_id, items);
+  bool flipped = false;
+  for (const auto& item : items) {
+    // The native menu flipped its own mark; the model follows.
+    if (item->kind == Kind::check) {
+      item->checked = !item->checked;
+      flipped = true;
+    }
+  }
+  app.core()->queue_menu_event(item_id);
+  for (const auto& item : items) {
+    if (item->kind == Kind::predefined) run_role(app, *item);
+    if (item->action) (void)item->action->send(item_id);
+  }
+  if (!flipped) return;
+  // Other menus showing the item follow, though not inside the native menu's own activation,
+  // where rebuilding would pull the widgets away. The chosen menu is in step already, and a
+  // rebuild there would renumber what a tray host last read.
+  (void)app.post([table = &app.resources(), weak_root] {
+    auto& index = *shared_index();
+    std::lock_guard lock(index.mutex);
+    auto found = index.apps.find(table);
+    auto root = weak_root.lock();
+    if (found != index.apps.end() && root) (void)sync_shown(found->second, root.get());
+  });
+}
+
+std::expected<std::shared_ptr<platform::Menu>, std::string> native_of(
+    const ipc::Invocation& call, const std::shared_ptr<Item>& item) {
+  if (item->native) return item->native;
+  std::weak_ptr<Item> weak = item;
+  std::weak_ptr<detail::AppCore> app = call.app.core();
+  platform::MenuCallbacks callbacks{.on_item_activated = [app, weak](std::string item_id) {
+    if (auto core = app.lock()) chosen(core->handle(), weak, item_id);
+  }};
+  const auto specs = specs_of(*item);
+  auto native = call.app.core()->backend().create_menu(specs, std::move(callbacks));
+  if (!native) return std::unexpected("menu error: " + native.error().message);
+  item->native = std::move(*native);
+  item->app = call.app.core();
+  auto& index = *shared_index();
+  std::lock_guard lock(index.mutex);
+  menus_of(call).shown.push_back(item);
+  return item->native;
+}
+
+// --- Arguments -----------------------------------------------------------------------------
+
+std::expected<platform::RgbaImage, std::string> decode_png_bytes(std::span<const std::uint8_t> b) {
+  auto decoded = orvanel::config::decode_png(std::as_bytes(b));
+  if (!decoded) return std::unexpected(decoded.error().message);
+  return platform::RgbaImage{std::move(decoded->rgba), decoded->width, decoded->height};
+}
+
+// An icon as the page gives it: an open image's rid, a PNG file's path, or a PNG's bytes.
+std::expected<std::optional<platform::RgbaImage>, std::string> decode_icon(
+    const ipc::Invocation& call, const nlohmann::json& value) {
+  if (value.is_null()) return std::optional<platform::RgbaImage>{};
+  if (value.is_number_integer()) {
+    auto rid = decode_resource_id(value);
+    if (!rid) return std::unexpected(rid.error());
+    auto image = find_image(call.app.resources(), *rid);
+    if (!image)
+      return std::unexpected("resource id " + std::to_string(*rid) + " is not an open image");
+    return std::optional<platform::RgbaImage>(*image);
+  }
+  if (value.is_string()) {
+    const auto& path = value.get_ref<const std::string&>();
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    std::error_code status;
+    if (!file || std::filesystem::is_directory(path, status)) {
+      return std::unexpected("cannot read the icon `" + path + "`");
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>()};
+    auto image = decode_png_bytes(bytes);
+    if (!image) return std::unexpected(std::move(image.error()));
+    return std::optional<platform::RgbaImage>(std::move(*image));
+  }
+  if (value.is_array()) {
+    auto bytes = decode_bytes(value);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    auto image = decode_png_bytes(*bytes);
+    if (!image) return std::unexpected(std::move(image.error()));
+    return std::optional<platform::RgbaImage>(std::move(*image));
+  }
+  return std::unexpected(ipc::invalid_type_text(value, "an image rid, a path or bytes"));
+}
+
+// "CmdOrCtrl+Shift+Q": modifiers joined by '+', then one key.
+std::optional<std::string> accelerator_fault(std::string_view text) {
+  static constexpr std::array<std::string_view, 13> modifiers{
+      "ctrl",        "control", "cmdorctrl", "commandorcontrol", "cmd",   "command",
+      "super",       "shift",   "alt",       "option",           "altgr", "meta",
+      "cmdorcontrol"};
+  if (text.empty()) return "it is empty";
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (c == '+') {
+      parts.push_back(part);
+      part.clear();
+    } else if (c != ' ') {
+      part.push_back(c);
+    }
+  }
+  parts.push_back(part);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].empty()) return "it has an empty part";
+    if (i + 1 == parts.size()) break;
+    std::string lower = parts[i];
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (std::ranges::find(modifiers, lower) == modifiers.end()) {
+      return "`" + parts[i] + "` is not a modifier";
+    }
+  }
+  return std::nullopt;
+}
+
+std::expected<std::shared_ptr<Item>, std::string> lookup(const ipc::Invocation& call,
+                                                         ResourceId rid, Kind kind) {
+  auto& index = *shared_index();
+  std::lock_guard lock(index.mutex);
+  auto& app = menus_of(call);
+  auto found = app.by_rid.find(rid);
+  std::shared_ptr<Item> item = found == app.by_rid.end() ? nullptr : found->second.lock();
+  if (!item || item->kind != kind) {
+    return std::unexpected("resource id " + std::to_string(rid) + " is not an open " +
+                           std::string(kind_name(kind)));
+  }
+  return item;
+}
+
+// `[rid, kind]` as the page names an item.
+std::expected<std::shared_ptr<Item>, std::string> decode_reference(const ipc::Invocation& call,
+                                                                   const nlohmann::json& value) {
+  if (!value.is_array() || value.size() != 2) {
+    return std::unexpected(ipc::invalid_type_text(value, "an item reference [rid, kind]"));
+  }
+  auto rid = decode_resource_id(value[0]);
+  if (!rid) return std::unexpected(std::move(rid.error()));
+  auto kind = decode_kind(value[1]);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  return lookup(call, *rid, *kind);
+}
+
+std::expected<std::shared_ptr<Item>, std::string> build_item(const ipc::Invocation& call, Kind kind,
+                                                             const nlohmann::json& options);
+
+// An entry of `items`: a reference, or the options of a new item of the kind its keys imply.
+std::expected<std::shared_ptr<Item>, std::string> decode_entry(const ipc::Invocation& call,
+                                                               const nlohmann::json& value) {
+  if (!value.is_object()) return decode_reference(call, value);
+  Kind kind = Kind::menu_item;
+  if (value.contains("item"))
+    kind = Kind::predefined;
+  else if (value.contains("items"))
+    kind = Kind::submenu;
+  else if (value.contains("checked"))
+    kind = Kind::check;
+  else if (value.contains("icon"))
+    kind = Kind::icon;
+  return build_item(call, kind, value);
+}
+
+std::expected<std::vector<std::shared_ptr<Item>>, std::string> decode_entries(
+    const ipc::Invocation& call, const nlohmann::json& value) {
+  if (!value.is_array()) return std::unexpected(ipc::invalid_type_text(value, "a sequence"));
+  std::vector<std::shared_ptr<Item>> items;
+  for (const auto& entry : value) {
+    auto item = decode_entry(call, entry);
+    if (!item) return std::unexpected(std::move(item.error()));
+    if ((*item)->kind == Kind::menu) return std::unexpected("a Menu cannot be an item of a menu");
+    items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+std::expected<std::string, std::string> string_option(const nlohmann::json& options,
+                                                      std::string_view key, std::string fallback) {
+  auto found = options.find(key);
+  if (found == options.end() || found->is_null()) return fallback;
+  auto text = ipc::decode_string(*found);
+  if (!text) return std::unexpected("`" + std::string(key) + "`: " + text.error());
+  return *text;
+}
+
+std::expected<bool, std::string> bool_option(const nlohmann::json& options, std::string_view key,
+                                             bool fallback) {
+  auto found = options.find(key);
+  if (found == options.end() || found->is_null()) return fallback;
+  auto flag = ipc::decode_bool(*found);
+  if (!flag) return std::unexpected("`" + std::string(key) + "`: " + flag.error());
+  return *flag;
+}
+
+// Predefined: "Copy", or {"About": {...} | null}.
+std::expected<void, std::string> apply_role(Item& item, const nlohmann::json& value,
+                                            const nlohmann::json& options) {
+  std::string name;
+  const nlohmann::json* about = nullptr;
+  if (value.is_string()) {
+    name = value.get<std::string>();
+  } else if (value.is_object() && value.size() == 1) {
+    name = value.begin().key();
+    about = &value.begin().value();
+  } else {
+    return std::unexpected("`item`: " + ipc::invalid_type_text(value, "a predefined item"));
+  }
+  auto role = std::ranges::find(roles, name, &Role::name);
+  if (role == roles.end()) {
+    return std::unexpected("`item`: unknown predefined item `" + name + "`");
+  }
+  if (about != nullptr && name != "About") {
+    return std::unexpected("`item`: `" + name + "` takes no settings");
+  }
+  item.role = name;
+  item.text = std::string(role->text);
+  if (name == "About") {
+    AboutMetadata metadata;
+    if (about != nullptr && !about->is_null()) {
+      if (!about->is_object()) {
+        return std::unexpected("`item`: " + ipc::invalid_type_text(*about, "About settings"));
+      }
+      auto name_text = string_option(*about, "name", "");
+      auto version = string_option(*about, "version", "");
+      auto copyright = string_option(*about, "copyright", "");
+      if (!name_text) return std::unexpected(name_text.error());
+      if (!version) return std::unexpected(version.error());
+      if (!copyright) return std::unexpected(copyright.error());
+      metadata.name = *name_text;
+      metadata.version = *version;
+      if (about->contains("copyright") && !(*about)["copyright"].is_null()) {
+        metadata.copyright = *copyright;
+      }
+      if (auto authors = about->find("authors"); authors != about->end() && !authors->is_null()) {
+        auto list = decode_strings(*authors);
+        if (!list) return std::unexpected("`authors`: " + list.error());
+        metadata.authors = std::move(*list);
+      }
+    }
+    if (!metadata.name.empty()) item.text = "About " + metadata.name;
+    item.about = std::move(metadata);
+  }
+  (void)options;
+  return {};
+}
+
+// Would putting `child` into `parent` make a menu hold itself?
+bool holds(const Item& child, const Item* parent) {
+  if (&child == parent) return true;
+  return std::ranges::any_of(child.children,
+                             [&](const auto& grandchild) { return holds(*grandchild, parent); });
+}
+
+std::expected<std::shared_ptr<Item>, std::string> build_item(const ipc::Invocation& call, Kind kind,
+                                                             const nlohmann::json& options) {
+  if (!options.is_null() && !options.is_object()) {
+    return std::unexpected(ipc::invalid_type_text(options, "menu item options"));
+  }
+  static const nlohmann::json none = nlohmann::json::object();
+  const auto& opts = options.is_null() ? none : options;
+  auto item = std::make_shared<Item>();
+  item->kind = kind;
+  auto id = string_option(opts, "id", generated_id());
+  if (!id) return std::unexpected(std::move(id.error()));
+  item->id = std::move(*id);
+  auto enabled = bool_option(opts, "enabled", true);
+  if (!enabled) return std::unexpected(std::move(enabled.error()));
+  item->enabled = *enabled;
+  auto checked = bool_option(opts, "checked", false);
+  if (!checked) return std::unexpected(std::move(checked.error()));
+  item->checked = kind == Kind::check && *checked;
+
+  if (kind == Kind::predefined) {
+    auto role = opts.find("item");
+    if (role == opts.end()) return std::unexpected("a predefined item needs `item`");
+    if (auto applied = apply_role(*item, *role, opts); !applied) {
+      return std::unexpected(std::move(applied.error()));
+    }
+  }
+  auto text = string_option(opts, "text", item->text);
+  if (!text) return std::unexpected(std::move(text.error()));
+  item->text = std::move(*text);
+  auto accelerator = string_option(opts, "accelerator", "");
+  if (!accelerator) return std::unexpected(std::move(accelerator.error()));
+  if (!accelerator->empty()) {
+    if (auto fault = accelerator_fault(*accelerator)) {
+      return std::unexpected("invalid accelerator `" + *accelerator + "`: " + *fault);
+    }
+    item->accelerator = std::move(*accelerator);
+  }
+  if (auto icon = opts.find("icon"); icon != opts.end()) {
+    auto image = decode_icon(call, *icon);
+    if (!image) return std::unexpected("`icon`: " + image.error());
+    item->icon = std::move(*image);
+  }
+  if (auto items = opts.find("items"); items != opts.end() && !items->is_null()) {
+    if (!is_container(kind)) return std::unexpected("only a menu or a submenu holds `items`");
+    auto children = decode_entries(call, *items);
+    if (!children) return std::unexpected("`items`: " + children.error());
+    item->children = std::move(*children);
+  }
+  return item;
+}
+
+// --- Commands ------------------------------------------------------------------------------
+
+using KindSet = std::initializer_list<Kind>;
+constexpr std::string_view menu_group = "menu";
+
+// The item a command acts on: `rid` and `kind` of the call, and the kind one it applies to.
+std::expected<std::shared_ptr<Item>, std::string> target(const ipc::Invocation& call,
+                                                         KindSet accepted) {
+  auto rid = ipc::required_arg<ResourceId>(call, "rid", decode_resource_id);
+  if (!rid) return std::unexpected(std::move(rid.error()));
+  auto kind = ipc::required_arg<Kind>(call, "kind", decode_kind);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  if (std::ranges::find(accepted, *kind) == accepted.end()) {
+    return std::unexpected("`" + call.command + "` does not apply to a " +
+                           std::string(kind_name(*kind)));
+  }
+  return lookup(call, *rid, *kind);
+}
+
+constexpr KindSet containers = {Kind::menu, Kind::submenu};
+constexpr KindSet texted = {Kind::menu_item, Kind::check, Kind::icon, Kind::predefined,
+                            Kind::submenu};
+constexpr KindSet switchable = {Kind::menu_item, Kind::check, Kind::icon, Kind::submenu};
+constexpr KindSet accelerated = {Kind::menu_item, Kind::check, Kind::icon};
+constexpr KindSet checkable = {Kind::check};
+constexpr KindSet iconed = {Kind::icon, Kind::submenu};
+
+std::expected<std::vector<std::shared_ptr<Item>>, std::string> children_arg(
+    const ipc::Invocation& call, const Item& parent) {
+  ipc::ArgDecoder<std::vector<std::shared_ptr<Item>>> decode =
+      [&call](const nlohmann::json& value) { return decode_entries(call, value); };
+  auto items = ipc::required_arg(call, "items", decode);
+  if (!items) return items;
+  for (const auto& item : *items) {
+    if (holds(*item, &parent)) return std::unexpected("a submenu cannot hold itself");
+  }
+  return items;
+}
+
+Answer insert_at(const ipc::Invocation& call, Item& parent,
+                 std::vector<std::shared_ptr<Item>> items, std::size_t position) {
+  parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(position),
+                         items.begin(), items.end());
+  return synced(call);
+}
+
+std::expected<std::optional<std::pair<double, double>>, std::string> decode_position(
+    const nlohmann::json& value, double scale) {
+  if (value.is_null()) return std::nullopt;
+  const nlohmann::json* point = &value;
+  bool physical = false;
+  if (value.is_object() && value.size() == 1 &&
+      (value.contains("Logical") || value.contains("Physical"))) {
+    physical = value.contains("Physical");
+    point = &value.begin().value();
+  }
+  if (!point->is_object() || !point->contains("x") || !point->contains("y") ||
+      !(*point)["x"].is_number() || !(*point)["y"].is_number()) {
+    return std::unexpected(ipc::invalid_type_text(value, "a position {x, y}"));
+  }
+  double x = (*point)["x"].get<double>();
+  double y = (*point)["y"].get<double>();
+  if (physical && scale > 0) {
+    x /= scale;
+    y /= scale;
+  }
+  return std::pair{x, y};
+}
+
+// The window a call names by label, or the calling one.
+std::expected<WindowHandle, std::string> named_window(const ipc::Invocation& call) {
+  auto label = ipc::optional_arg<std::string>(call, "window", ipc::decode_string);
+  if (!label) return std::unexpected(std::move(label.error()));
+  if (!*label) return call.window;
+  auto webview = call.app.webview(**label);
+  if (!webview) return std::unexpected("window not found: " + **label);
+  return webview->window();
+}
+
+Answer previous(const ipc::Invocation& call, const std::shared_ptr<Item>& menu) {
+  if (!menu) return nullptr;
+  return reference(call, menu);
+}
+
+void add_defaults(std::vector<std::shared_ptr<Item>>& into, const std::string& text,
+                  std::initializer_list<std::string_view> entries, const MenuFacts& facts) {
+  auto submenu = std::make_shared<Item>();
+  submenu->kind = Kind::submenu;
+  submenu->id = generated_id();
+  submenu->text = text;
+  for (auto name : entries) {
+    auto item = std::make_shared<Item>();
+    item->kind = Kind::predefined;
+    item->id = generated_id();
+    auto role = std::ranges::find(roles, name, &Role::name);
+    item->role = std::string(name);
+    item->text = std::string(role->text);
+    if (name == "About") {
+      AboutMetadata about{.name = facts.name, .version = facts.version};
+      if (facts.publisher) about.authors = std::vector<std::string>{*facts.publisher};
+      about.copyright = facts.copyright_notice;
+      item->text = "About " + facts.name;
+      item->about = std::move(about);
+    }
+    submenu->children.push_back(std::move(item));
+  }
+  into.push_back(std::move(submenu));
+}
+
+CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
+  CommandMap map;
+  map["new"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(kind, ipc::required_arg<Kind>(call, "kind", decode_kind));
+    VELMO_ARG(handler, ipc::optional_arg<std::uint32_t>(call, "handler", decode_channel));
+    const nlohmann::json options =
+        call.args.is_object() && call.args.contains("options") ? call.args["options"] : nullptr;
+    if (auto repeated = ipc::repeated_key_text(call, "options")) {
+      return std::unexpected(ipc::invalid_args_text("options", call.command, *repeated));
+    }
+    auto item = build_item(call, kind, options);
+    if (!item) {
+      return std::unexpected(ipc::invalid_args_text("options", call.command, item.error()));
+    }
+    if (handler) (*item)->action = page_channel(call, *handler);
+    const ResourceId rid = ensure_rid(call, *item);
+    return nlohmann::json::array({rid, (*item)->id});
+  };
+  map["create_default"] = [facts](const ipc::Invocation& call) -> Answer {
+    auto menu = std::make_shared<Item>();
+    menu->kind = Kind::menu;
+    menu->id = generated_id();
+    add_defaults(menu->children, facts->name, {"About", "Separator", "Quit"}, *facts);
+    add_defaults(menu->children, "File", {"CloseWindow", "Separator", "Quit"}, *facts);
+    add_defaults(menu->children, "Edit",
+                 {"Undo", "Redo", "Separator", "Cut", "Copy", "Paste", "Separator", "SelectAll"},
+                 *facts);
+    add_defaults(menu->children, "View", {"Fullscreen"}, *facts);
+    add_defaults(menu->children, "Window", {"Minimize", "Maximize", "Separator", "CloseWindow"},
+                 *facts);
+    const ResourceId rid = ensure_rid(call, menu);
+    return nlohmann::json::array({rid, menu->id});
+  };
+  map["append"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(parent, target(call, containers));
+    VELMO_ARG(items, children_arg(call, *parent));
+    return insert_at(call, *parent, std::move(items), parent->children.size());
+  };
+  map["prepend"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(parent, target(call, containers));
+    VELMO_ARG(items, children_arg(call, *parent));
+    return insert_at(call, *parent, std::move(items), 0);
+  };
+  map["insert"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(parent, target(call, containers));
+    VELMO_ARG(items, children_arg(call, *parent));
+    VELMO_ARG(position, ipc::required_arg<std::uint32_t>(call, "position", ipc::decode_u32));
+    if (position > parent->children.size()) {
+      return std::unexpected("position " + std::to_string(position) +
+                             " is past the end of the menu, which has " +
+                             std::to_string(parent->children.size()) + " items");
+    }
+    return insert_at(call, *parent, std::move(items), position);
+  };
+  map["remove"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(parent, target(call, containers));
+    ipc::ArgDecoder<std::shared_ptr<Item>> decode = [&call](const nlohmann::json& value) {
+      return decode_reference(call, value);
+    };
+    VELMO_ARG(item, ipc::required_arg(call, "item", decode));
+    auto found = std::ranges::find(parent->children, item);
+    if (found == parent->children.end()) return std::unexpected("the item is not in this menu");
+    parent->children.erase(found);
+    return synced(call);
+  };
+  map["remove_at"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(parent, target(call, containers));
+    VELMO_ARG(position, ipc::required_arg<std::uint32_t>(call, "position", ipc::decode_u32));
+    if (position >= parent->children.size()) return nullptr;
+    auto item = parent->children[position];
+    parent->children.erase(parent->children.begin() + position);
+    return synced(call, reference(call, item));
+  };
+  map["items"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(parent, target(call, containers));
+    auto list = nlohmann::json::array();
+    for (const auto& item : parent->children) list.push_back(reference(call, item));
+    return list;
+  };
+  map["get"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(parent, target(call, containers));
+    VELMO_ARG(id, ipc::required_arg<std::string>(call, "id", ipc::decode_string));
+    for (const auto& item : parent->children) {
+      if (item->id == id) return reference(call, item);
+    }
+    std::vector<std::shared_ptr<Item>> deeper;
+    collect(*parent, id, deeper);
+    if (deeper.empty()) return nullptr;
+    return reference(call, deeper.front());
+  };
+  map["popup"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(menu, target(call, containers));
+    VELMO_ARG(window, named_window(call));
+    platform::Window* native_window = call.app.native_window(window);
+    if (native_window == nullptr) return std::unexpected("the window is gone");
+    const double scale = native_window->scale_factor();
+    const nlohmann::json at =
+        call.args.is_object() && call.args.contains("at") ? call.args["at"] : nullptr;
+    auto point = decode_position(at, scale);
+    if (!point) return std::unexpected(ipc::invalid_args_text("at", call.command, point.error()));
+    platform::LogicalPosition where;
+    if (*point) {
+      where = {(*point)->first, (*point)->second};
+    } else {
+      // At the pointer: its screen place made relative to the window's client area.
+      auto cursor = call.app.backend().cursor_position();
+      auto origin = native_window->inner_position();
+      if (cursor && origin && scale > 0) {
+        where = {(cursor->x - origin->x) / scale, (cursor->y - origin->y) / scale};
+      }
+    }
+    VELMO_ARG(native, native_of(call, menu));
+    if (auto shown = native->popup(*native_window, where); !shown) {
+      return std::unexpected("menu error: " + shown.error().message);
+    }
+    return nullptr;
+  };
+  map["set_as_window_menu"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(rid, ipc::required_arg<ResourceId>(call, "rid", decode_resource_id));
+    VELMO_ARG(menu, lookup(call, rid, Kind::menu));
+    VELMO_ARG(window, named_window(call));
+    platform::Window* native_window = call.app.native_window(window);
+    if (native_window == nullptr) return std::unexpected("the window is gone");
+    VELMO_ARG(native, native_of(call, menu));
+    if (auto set = native_window->set_menu_bar(native); !set) {
+      return std::unexpected("menu error: " + set.error().message);
+    }
+    auto& index = *shared_index();
+    std::lock_guard lock(index.mutex);
+    auto& slot = menus_of(call).window_menus[window.label()];
+    auto before = std::exchange(slot, menu).lock();
+    return previous(call, before);
+  };
+  map["set_as_app_menu"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(rid, ipc::required_arg<ResourceId>(call, "rid", decode_resource_id));
+    VELMO_ARG(menu, lookup(call, rid, Kind::menu));
+    VELMO_ARG(native, native_of(call, menu));
+    // No system-wide menu here: every window shows the application's menu as its bar.
+    for (const auto& window : call.app.windows()) {
+      platform::Window* native_window = call.app.native_window(window);
+      if (native_window == nullptr) continue;
+      if (auto set = native_window->set_menu_bar(native); !set) {
+        return std::unexpected("menu error: " + set.error().message);
+      }
+    }
+    auto& index = *shared_index();
+    std::lock_guard lock(index.mutex);
+    auto before = std::exchange(menus_of(call).app_menu, menu).lock();
+    return previous(call, before);
+  };
+  for (std::string_view name : {"set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp"}) {
+    map[std::string(name)] = [name](const ipc::Invocation&) -> Answer {
+      return std::unexpected(std::string(name) + " is unsupported on this platform");
+    };
+  }
+  map["text"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(item, target(call, texted));
+    return item->text;
+  };
+  map["set_text"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(item, target(call, texted));
+    VELMO_ARG(text, ipc::required_arg<std::string>(call, "text", ipc::decode_string));
+    item->text = std::move(text);
+    return synced(call);
+  };
+  map["is_enabled"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(item, target(call, switchable));
+    return item->enabled;
+  };
+  map["set_enabled"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(item, target(call, switchable));
+    VELMO_ARG(enabled, ipc::required_arg<bool>(call, "enabled", ipc::decode_bool));
+    item->enabled = enabled;
+    return synced(call);
+  };
+  map["set_accelerator"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(item, target(call, accelerated));
+    VELMO_ARG(accelerator, ipc::optional_arg<std::string>(call, "accelerator", ipc::decode_string));
+    std::string text = accelerator ? *accelerator : std::string();
+    if (!text.empty()) {
+      if (auto fault = accelerator_fault(text)) {
+        return std::unexpected(ipc::invalid_args_text(
+            "accelerator", call.command, "invalid accelerator `" + text + "`: " + *fault));
+      }
+    }
+    item->accelerator = std::move(text);
+    return synced(call);
+  };
+  map["is_checked"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(item, target(call, checkable));
+    return item->checked;
+  };
+  map["set_checked"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(item, target(call, checkable));
+    VELMO_ARG(checked, ipc::required_arg<bool>(call, "checked", ipc::decode_bool));
+    item->checked = checked;
+    return synced(call);
+  };
+  map["set_icon"] = [](const ipc::Invocation& call) -> Answer {
+    VELMO_ARG(item, target(call, iconed));
+    const nlohmann::json icon =
+        call.args.is_object() && call.args.contains("icon") ? call.args["icon"] : nullptr;
+    auto image = decode_icon(call, icon);
+    if (!image) return std::unexpected(ipc::invalid_args_text("icon", call.command, image.error()));
+    item->icon = std::move(*image);
+    return synced(call);
+  };
+  return map;
+}
+
+}  // namespace
+
+std::shared_ptr<ipc::CommandGroup> make_menu_commands(MenuFacts facts) {
+  auto shared = std::make_shared<const MenuFacts>(std::move(facts));
+  return std::make_shared<CommandTable>(std::string(menu_group), menu_commands(shared),
+                                        ThreadRule::loop);
+}
+
+std::optional<AboutMetadata> about_metadata(const ResourceTable& table, ResourceId rid) {
+  auto& index = *shared_index();
+  std::lock_guard lock(index.mutex);
+  auto app = index.apps.find(&table);
+  if (app == index.apps.end()) return std::nullopt;
+  auto found = app->second.by_rid.find(rid);
+  if (found == app->second.by_rid.end()) return std::nullopt;
+  auto item = found->second.lock();
+  if (!item) return std::nullopt;
+  return item->about;
+}
+
+std::expected<std::shared_ptr<platform::Menu>, std::string> native_menu_for(
+    const ipc::Invocation& call, const nlohmann::json& reference) {
+  auto item = decode_reference(call, reference);
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (!is_container((*item)->kind)) {
+    return std::unexpected("a " + std::string(kind_name((*item)->kind)) + " is not a menu");
+  }
+  return native_of(call, *item);
+}
+
+std::shared_ptr<ipc::Channel> page_channel(const ipc::Invocation& call, std::uint32_t id) {
+  auto* bridge = dynamic_cast<ipc::Bridge*>(call.app.core()->page_bridge());
+  if (bridge == nullptr) return nullptr;
+  return bridge->channel(call.webview, id);
+}
+
+}  // namespace velmo::commands

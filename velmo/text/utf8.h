@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace velmo::text {
+
+// Decodes the code point at `text[pos]` (pos < size) and advances `pos` past it; nullopt on a
+// malformed sequence (overlong forms, surrogates and values past U+10FFFF included), leaving
+// `pos` unchanged.
+std::optional<char32_t> next_code_point(std::string_view text, std::size_t& pos) noexcept;
+
+// Strict UTF-8 in the sense of next_code_point().
+bool is_valid_utf8(std::string_view text) noexcept;
+
+}  // namespace velmo::text
