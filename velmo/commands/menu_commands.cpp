@@ -2,330 +2,23 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
-#include <mutex>
 
 #include "config/png_decoder.h"
 #include "velmo/commands/arg_decoders.h"
 #include "velmo/commands/command_table.h"
 #include "velmo/commands/image_store.h"
+#include "velmo/commands/menu_items.h"
 #include "velmo/core/app_core.h"
-#include "velmo/core/loop_task.h"
 #include "velmo/ipc/bridge.h"
 
 namespace velmo::commands {
 namespace {
 
-enum class Kind { menu_item, check, icon, predefined, submenu, menu };
-
-constexpr std::array<std::pair<std::string_view, Kind>, 6> kind_names{{
-    {"Menu", Kind::menu},
-    {"MenuItem", Kind::menu_item},
-    {"Predefined", Kind::predefined},
-    {"Submenu", Kind::submenu},
-    {"Check", Kind::check},
-    {"Icon", Kind::icon},
-}};
-
-std::string_view kind_name(Kind kind) {
-  for (const auto& [name, value] : kind_names) {
-    if (value == kind) return name;
-  }
-  return "MenuItem";
-}
-
-std::expected<Kind, std::string> decode_kind(const nlohmann::json& value) {
-  if (!value.is_string()) return std::unexpected(ipc::invalid_type_text(value, "a string"));
-  const auto& text = value.get_ref<const std::string&>();
-  for (const auto& [name, kind] : kind_names) {
-    if (name == text) return kind;
-  }
-  return std::unexpected("unknown variant `" + text +
-                         "`, expected one of `Menu`, `MenuItem`, `Predefined`, `Submenu`, "
-                         "`Check`, `Icon`");
-}
-
-// The predefined items: the page's name, the text shown when the page gives none.
-struct Role {
-  std::string_view name;
-  std::string_view text;
-};
-constexpr std::array<Role, 16> roles{{
-    {"Separator", ""},
-    {"Copy", "Copy"},
-    {"Cut", "Cut"},
-    {"Paste", "Paste"},
-    {"SelectAll", "Select All"},
-    {"Undo", "Undo"},
-    {"Redo", "Redo"},
-    {"Minimize", "Minimize"},
-    {"Maximize", "Maximize"},
-    {"Fullscreen", "Toggle Full Screen"},
-    {"Hide", "Hide"},
-    {"HideOthers", "Hide Others"},
-    {"ShowAll", "Show All"},
-    {"CloseWindow", "Close Window"},
-    {"Quit", "Quit"},
-    {"About", "About"},
-}};
-
-struct Item {
-  Kind kind = Kind::menu_item;
-  std::string id;
-  std::string text;
-  bool enabled = true;
-  bool checked = false;
-  std::string accelerator;
-  std::optional<platform::RgbaImage> icon;
-  std::string role;  // predefined items only
-  std::optional<AboutMetadata> about;
-  std::vector<std::shared_ptr<Item>> children;  // menus and submenus only
-  std::shared_ptr<ipc::Channel> action;
-  ResourceId rid = 0;
-
-  // Menus and submenus, once shown somewhere. Released on the loop thread.
-  std::weak_ptr<detail::AppCore> app;
-  std::shared_ptr<platform::Menu> native;
-
-  Item() = default;
-  Item(const Item&) = delete;
-  Item& operator=(const Item&) = delete;
-  ~Item() {
-    if (native) detail::release_on_loop(app, std::move(native));
-  }
-};
-
-// Everything of one application's menus: rid lookups, the menus shown, the window bars.
-struct AppMenus {
-  std::map<ResourceId, std::weak_ptr<Item>> by_rid;
-  std::vector<std::weak_ptr<Item>> shown;  // items with a native menu
-  // Weak: the page's rid keeps a menu, the window keeps only the native one it shows.
-  std::weak_ptr<Item> app_menu;
-  std::map<std::string, std::weak_ptr<Item>, std::less<>> window_menus;
-};
-
-// The resource table owns the items; this index only watches them (as the image index does).
-struct MenuIndex {
-  std::recursive_mutex mutex;
-  std::map<const ResourceTable*, AppMenus> apps;
-};
-
-const std::shared_ptr<MenuIndex>& shared_index() {
-  static const auto instance = std::make_shared<MenuIndex>();
-  return instance;
-}
-
-class ItemResource final : public Resource {
- public:
-  ItemResource(std::shared_ptr<Item> item, const ResourceTable* table)
-      : item_(std::move(item)), table_(table), index_(shared_index()) {}
-  ~ItemResource() override {
-    const ResourceId rid = item_->rid;
-    item_.reset();
-    std::lock_guard lock(index_->mutex);
-    auto app = index_->apps.find(table_);
-    if (app == index_->apps.end()) return;
-    app->second.by_rid.erase(rid);
-    std::erase_if(app->second.shown, [](const auto& weak) { return weak.expired(); });
-  }
-
- private:
-  std::shared_ptr<Item> item_;
-  const ResourceTable* table_;
-  std::shared_ptr<MenuIndex> index_;
-};
-
-AppMenus& menus_of(const ipc::Invocation& call) {
-  return shared_index()->apps[&call.app.resources()];
-}
-
-// Gives `item` a rid the page can use; a closed one gets a fresh one.
-ResourceId ensure_rid(const ipc::Invocation& call, const std::shared_ptr<Item>& item) {
-  auto& index = *shared_index();
-  std::lock_guard lock(index.mutex);
-  auto& app = menus_of(call);
-  if (item->rid != 0) {
-    auto found = app.by_rid.find(item->rid);
-    if (found != app.by_rid.end() && found->second.lock() == item) return item->rid;
-  }
-  auto& table = call.app.resources();
-  item->rid = table.add(std::make_unique<ItemResource>(item, &table));
-  app.by_rid[item->rid] = item;
-  return item->rid;
-}
-
-nlohmann::json reference(const ipc::Invocation& call, const std::shared_ptr<Item>& item) {
-  const ResourceId rid = ensure_rid(call, item);
-  return nlohmann::json::array({rid, item->id, std::string(kind_name(item->kind))});
-}
-
-std::string generated_id() {
-  static std::atomic<unsigned> next{1};
-  return "menu-item-" + std::to_string(next++);
-}
-
-bool is_container(Kind kind) {
-  return kind == Kind::menu || kind == Kind::submenu;
-}
-
-// --- Native menus --------------------------------------------------------------------------
-
-platform::MenuItemSpec spec_of(const Item& item) {
-  using SpecKind = platform::MenuItemSpec::Kind;
-  platform::MenuItemSpec spec;
-  spec.id = item.id;
-  spec.text = item.text;
-  spec.enabled = item.enabled;
-  spec.accelerator = item.accelerator;
-  spec.icon = item.icon;
-  switch (item.kind) {
-    case Kind::check:
-      spec.kind = SpecKind::check;
-      spec.checked = item.checked;
-      break;
-    case Kind::predefined:
-      spec.kind = item.role == "Separator" ? SpecKind::separator : SpecKind::normal;
-      if (spec.kind == SpecKind::separator) spec.id.clear();
-      break;
-    case Kind::submenu:
-    case Kind::menu:
-      spec.kind = SpecKind::submenu;
-      for (const auto& child : item.children) spec.children.push_back(spec_of(*child));
-      break;
-    case Kind::menu_item:
-    case Kind::icon: spec.kind = SpecKind::normal; break;
-  }
-  return spec;
-}
-
-std::vector<platform::MenuItemSpec> specs_of(const Item& container) {
-  std::vector<platform::MenuItemSpec> specs;
-  for (const auto& child : container.children) specs.push_back(spec_of(*child));
-  return specs;
-}
-
-// Every item below `container` carrying `id`, depth first.
-void collect(const Item& container, std::string_view id, std::vector<std::shared_ptr<Item>>& out) {
-  for (const auto& child : container.children) {
-    if (child->id == id) out.push_back(child);
-    if (is_container(child->kind)) collect(*child, id, out);
-  }
-}
-
-// Loop thread. Brings every shown native menu in line with the page's model.
-std::string sync_shown(AppMenus& app, const Item* skip = nullptr) {
-  std::string failure;
-  for (const auto& weak : app.shown) {
-    auto item = weak.lock();
-    if (!item || !item->native || item.get() == skip) continue;
-    const auto specs = specs_of(*item);
-    if (auto set = item->native->set_items(specs); !set && failure.empty()) {
-      failure = "menu error: " + set.error().message;
-    }
-  }
-  return failure;
-}
-
-Answer synced(const ipc::Invocation& call, nlohmann::json value = nullptr) {
-  auto& index = *shared_index();
-  std::lock_guard lock(index.mutex);
-  auto failure = sync_shown(menus_of(call));
-  if (!failure.empty()) return std::unexpected(std::move(failure));
-  return value;
-}
-
-// The window a role acts on: the one in front, else the first one.
-std::optional<WindowHandle> role_window(const AppHandle& app) {
-  auto windows = app.windows();
-  for (const auto& window : windows) {
-    platform::Window* native = app.native_window(window);
-    if (native != nullptr && native->is_foreground()) return window;
-  }
-  if (windows.empty()) return std::nullopt;
-  return windows.front();
-}
-
-// The roles that act on the application or a window. The editing roles (copy, paste, ...) and
-// the ones the platform has no call for are shown but do nothing here.
-void run_role(const AppHandle& app, const Item& item) {
-  if (item.role == "Quit") {
-    app.exit(0);
-    return;
-  }
-  if (item.role == "ShowAll") {
-    for (const auto& window : app.windows()) (void)window.show();
-    return;
-  }
-  auto window = role_window(app);
-  if (!window) return;
-  if (item.role == "Hide") {
-    (void)window->hide();
-  } else if (item.role == "Maximize") {
-    if (platform::Window* native = app.native_window(*window)) (void)native->toggle_maximize();
-  }
-}
-
-// Loop thread. A choice in the native menu of `root`.
-void chosen(const AppHandle& app, const std::weak_ptr<Item>& weak_root,
-            const std::string& item_id) {
-  auto root = weak_root.lock();
-  if (!root) {
-    // The page let go of the menu while a window still shows it: the application still hears.
-    app.core()->queue_menu_event(item_id);
-    return;
-  }
-  std::vector<std::shared_ptr<Item>> items;
-  collect(*root, item_id, items);
-  bool flipped = false;
-  for (const auto& item : items) {
-    // The native menu flipped its own mark; the model follows.
-    if (item->kind == Kind::check) {
-      item->checked = !item->checked;
-      flipped = true;
-    }
-  }
-  app.core()->queue_menu_event(item_id);
-  for (const auto& item : items) {
-    if (item->kind == Kind::predefined) run_role(app, *item);
-    if (item->action) (void)item->action->send(item_id);
-  }
-  if (!flipped) return;
-  // Other menus showing the item follow, though not inside the native menu's own activation,
-  // where rebuilding would pull the widgets away. The chosen menu is in step already, and a
-  // rebuild there would renumber what a tray host last read.
-  (void)app.post([table = &app.resources(), weak_root] {
-    auto& index = *shared_index();
-    std::lock_guard lock(index.mutex);
-    auto found = index.apps.find(table);
-    auto root = weak_root.lock();
-    if (found != index.apps.end() && root) (void)sync_shown(found->second, root.get());
-  });
-}
-
-std::expected<std::shared_ptr<platform::Menu>, std::string> native_of(
-    const ipc::Invocation& call, const std::shared_ptr<Item>& item) {
-  if (item->native) return item->native;
-  std::weak_ptr<Item> weak = item;
-  std::weak_ptr<detail::AppCore> app = call.app.core();
-  platform::MenuCallbacks callbacks{.on_item_activated = [app, weak](std::string item_id) {
-    if (auto core = app.lock()) chosen(core->handle(), weak, item_id);
-  }};
-  const auto specs = specs_of(*item);
-  auto native = call.app.core()->backend().create_menu(specs, std::move(callbacks));
-  if (!native) return std::unexpected("menu error: " + native.error().message);
-  item->native = std::move(*native);
-  item->app = call.app.core();
-  auto& index = *shared_index();
-  std::lock_guard lock(index.mutex);
-  menus_of(call).shown.push_back(item);
-  return item->native;
-}
+using namespace menu_detail;
 
 // --- Arguments -----------------------------------------------------------------------------
 
@@ -349,7 +42,6 @@ std::expected<std::optional<platform::RgbaImage>, std::string> decode_icon(
   }
   if (value.is_string()) {
     const auto& path = value.get_ref<const std::string&>();
-    errno = 0;
     std::ifstream file(path, std::ios::binary);
     std::error_code status;
     if (!file || std::filesystem::is_directory(path, status)) {
@@ -403,7 +95,7 @@ std::optional<std::string> accelerator_fault(std::string_view text) {
 
 std::expected<std::shared_ptr<Item>, std::string> lookup(const ipc::Invocation& call,
                                                          ResourceId rid, Kind kind) {
-  auto& index = *shared_index();
+  auto& index = menu_index();
   std::lock_guard lock(index.mutex);
   auto& app = menus_of(call);
   auto found = app.by_rid.find(rid);
@@ -479,8 +171,7 @@ std::expected<bool, std::string> bool_option(const nlohmann::json& options, std:
 }
 
 // Predefined: "Copy", or {"About": {...} | null}.
-std::expected<void, std::string> apply_role(Item& item, const nlohmann::json& value,
-                                            const nlohmann::json& options) {
+std::expected<void, std::string> apply_role(Item& item, const nlohmann::json& value) {
   std::string name;
   const nlohmann::json* about = nullptr;
   if (value.is_string()) {
@@ -526,7 +217,6 @@ std::expected<void, std::string> apply_role(Item& item, const nlohmann::json& va
     if (!metadata.name.empty()) item.text = "About " + metadata.name;
     item.about = std::move(metadata);
   }
-  (void)options;
   return {};
 }
 
@@ -559,7 +249,7 @@ std::expected<std::shared_ptr<Item>, std::string> build_item(const ipc::Invocati
   if (kind == Kind::predefined) {
     auto role = opts.find("item");
     if (role == opts.end()) return std::unexpected("a predefined item needs `item`");
-    if (auto applied = apply_role(*item, *role, opts); !applied) {
+    if (auto applied = apply_role(*item, *role); !applied) {
       return std::unexpected(std::move(applied.error()));
     }
   }
@@ -824,7 +514,7 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
     if (auto set = native_window->set_menu_bar(native); !set) {
       return std::unexpected("menu error: " + set.error().message);
     }
-    auto& index = *shared_index();
+    auto& index = menu_index();
     std::lock_guard lock(index.mutex);
     auto& slot = menus_of(call).window_menus[window.label()];
     auto before = std::exchange(slot, menu).lock();
@@ -842,7 +532,7 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
         return std::unexpected("menu error: " + set.error().message);
       }
     }
-    auto& index = *shared_index();
+    auto& index = menu_index();
     std::lock_guard lock(index.mutex);
     auto before = std::exchange(menus_of(call).app_menu, menu).lock();
     return previous(call, before);
@@ -916,7 +606,7 @@ std::shared_ptr<ipc::CommandGroup> make_menu_commands(MenuFacts facts) {
 }
 
 std::optional<AboutMetadata> about_metadata(const ResourceTable& table, ResourceId rid) {
-  auto& index = *shared_index();
+  auto& index = menu_index();
   std::lock_guard lock(index.mutex);
   auto app = index.apps.find(&table);
   if (app == index.apps.end()) return std::nullopt;
