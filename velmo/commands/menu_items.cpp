@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "velmo/commands/menu_roles.h"
 #include "velmo/core/app_core.h"
 
 namespace velmo::commands::menu_detail {
@@ -172,37 +173,6 @@ Answer synced(const ipc::Invocation& call, nlohmann::json value) {
 
 namespace {
 
-// The window a role acts on: the one in front, else the first one.
-std::optional<WindowHandle> role_window(const AppHandle& app) {
-  auto windows = app.windows();
-  for (const auto& window : windows) {
-    platform::Window* native = app.native_window(window);
-    if (native != nullptr && native->is_foreground()) return window;
-  }
-  if (windows.empty()) return std::nullopt;
-  return windows.front();
-}
-
-// The roles that act on the application or a window. The editing roles (copy, paste, ...) and
-// the ones the platform has no call for are shown but do nothing here.
-void run_role(const AppHandle& app, const Item& item) {
-  if (item.role == "Quit") {
-    app.exit(0);
-    return;
-  }
-  if (item.role == "ShowAll") {
-    for (const auto& window : app.windows()) (void)window.show();
-    return;
-  }
-  auto window = role_window(app);
-  if (!window) return;
-  if (item.role == "Hide") {
-    (void)window->hide();
-  } else if (item.role == "Maximize") {
-    if (platform::Window* native = app.native_window(*window)) (void)native->toggle_maximize();
-  }
-}
-
 // Loop thread. A choice in the native menu of `root`.
 void chosen(const AppHandle& app, const std::weak_ptr<Item>& weak_root,
             const std::string& item_id) {
@@ -224,7 +194,7 @@ void chosen(const AppHandle& app, const std::weak_ptr<Item>& weak_root,
   }
   app.core()->queue_menu_event(item_id);
   for (const auto& item : items) {
-    if (item->kind == Kind::predefined) run_role(app, *item);
+    if (item->kind == Kind::predefined) run_role(app, *root, *item);
     if (item->action) (void)item->action->send(item_id);
   }
   if (!flipped) return;

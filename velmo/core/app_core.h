@@ -82,6 +82,11 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
 
   // Loop thread. Null once the window is gone.
   platform::Window* native_window(std::uint64_t id);
+  // Loop thread. The first web view inside the window; null when it has none or is gone.
+  platform::WebView* native_webview(std::uint64_t window_id);
+  // Loop thread, inside a dispatch. A close request as the system would send it: the hooks and
+  // the page may prevent it, otherwise the window is destroyed.
+  void request_close(std::uint64_t id) { (void)on_close_requested(id); }
 
   // Window commands: inline on the loop thread, queued from others.
   Result<void> window_command(const std::shared_ptr<WindowRecord>& window, WindowCommand command);

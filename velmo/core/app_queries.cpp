@@ -20,6 +20,12 @@ platform::Window* AppCore::native_window(std::uint64_t id) {
   return window ? window->native.get() : nullptr;
 }
 
+platform::WebView* AppCore::native_webview(std::uint64_t window_id) {
+  NativeWindow* window = find_native(window_id);
+  if (window == nullptr || window->webviews.empty()) return nullptr;
+  return window->webviews.front().get();
+}
+
 }  // namespace detail
 
 std::vector<WebViewHandle> AppHandle::webviews() const {

@@ -184,6 +184,16 @@ class Window {
     (void)menu;
     return fail(ErrorKind::unsupported, "window menus are not available on this platform");
   }
+  // Minimises the window as its title-bar button would.
+  virtual Result<void> minimize() {
+    return fail(ErrorKind::unsupported, "minimising a window is not available on this platform");
+  }
+  // Fills the screen with the window, or brings it back to its placement before.
+  virtual Result<void> set_fullscreen(bool fullscreen) {
+    (void)fullscreen;
+    return fail(ErrorKind::unsupported, "full-screen windows are not available on this platform");
+  }
+  virtual bool is_fullscreen() const { return false; }
 
   // Destroys the native window; on_destroyed follows (possibly inline). Idempotent.
   virtual void destroy() = 0;
@@ -218,6 +228,9 @@ struct WebViewCallbacks {
   std::function<void(std::string url)> on_page_loaded;
 };
 
+// The editing actions a menu item can run in a page, on its focused element or selection.
+enum class EditingCommand { copy, cut, paste, select_all, undo, redo };
+
 class WebView {
  public:
   virtual ~WebView() = default;
@@ -226,6 +239,10 @@ class WebView {
   // Runs `script` in the top-level document; the result is not read.
   virtual Result<void> evaluate_script(std::string_view script) = 0;
   virtual std::string url() const = 0;
+  virtual Result<void> execute_editing_command(EditingCommand command) {
+    (void)command;
+    return fail(ErrorKind::unsupported, "editing commands are not available on this platform");
+  }
 };
 
 // --- Menus -------------------------------------------------------------------------------------
@@ -310,6 +327,17 @@ class TrayIcon {
   virtual Result<void> remove_from_host() = 0;
 };
 
+// --- About dialog ------------------------------------------------------------------------------
+
+// What the About dialog shows; absent parts are left out of it, never shown empty.
+struct AboutInfo {
+  std::string name;
+  std::string version;
+  std::vector<std::string> authors;
+  std::optional<std::string> copyright;
+  std::optional<RgbaImage> icon;
+};
+
 // --- The backend -------------------------------------------------------------------------------
 
 class Backend {
@@ -347,6 +375,13 @@ class Backend {
   // waits for on_host_restarted.
   virtual Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconOptions& options,
                                                              TrayIconCallbacks callbacks) = 0;
+  // Loop thread. Opens the About dialog over `parent` (a window this backend made), or on its
+  // own when null; returns without waiting for the user to close it.
+  virtual Result<void> show_about(const AboutInfo& info, Window* parent) {
+    (void)info;
+    (void)parent;
+    return fail(ErrorKind::unsupported, "an About dialog is not available on this platform");
+  }
 };
 
 }  // namespace velmo::platform

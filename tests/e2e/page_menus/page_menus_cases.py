@@ -271,6 +271,57 @@ def case_window_menu(desktop, args):
     watcher.stop()
 
 
+CLIPBOARD_TEXT = (
+    "import gi\n"
+    "gi.require_version('Gdk', '3.0')\n"
+    "gi.require_version('Gtk', '3.0')\n"
+    "from gi.repository import Gdk, Gtk\n"
+    "print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or '', end='')\n")
+
+
+def case_window_menu_keys(desktop, args):
+    """The window menu's accelerator triggers its item from the keyboard, and the bar's Select All
+    then Copy put the page's text on the clipboard."""
+    body = """
+    const text = document.createElement("p");
+    text.textContent = "ledger-7431";
+    document.body.appendChild(text);
+    const all = await V.menu.PredefinedMenuItem.new({item: "SelectAll"});
+    const copy = await V.menu.PredefinedMenuItem.new({item: "Copy"});
+    const keyed = await V.menu.MenuItem.new({id: "keyed", text: "Keyed",
+        action: (id) => report("keyed", id)});
+    await keyed.setAccelerator("CmdOrCtrl+K");
+    const edit = await V.menu.Submenu.new({text: "Edit", items: [all, copy, keyed]});
+    const menu = await V.menu.Menu.new({items: [edit]});
+    await menu.setAsWindowMenu();
+    report("ready", true);
+"""
+    watcher, server, client = start(desktop, args, body)
+    wait_results(server, client, ["ready"])
+    window = wait_for("the window", lambda: next(iter(
+        desktop.windows_named("Orvanel", visible_only=True)), None), timeout=30)
+    desktop.x("xdotool", "windowactivate", "--sync", window, check=False)
+    desktop.x("xdotool", "windowfocus", "--sync", window, check=False)
+    time.sleep(0.3)
+    desktop.x("xdotool", "key", "ctrl+k")
+    assert wait_results(server, client, ["keyed"])["keyed"] == "keyed"
+
+    # Select All is the Edit menu's first item, Copy its second.
+    for downs in (1, 2):
+        desktop.x("xdotool", "key", "F10")
+        time.sleep(0.3)
+        desktop.x("xdotool", "key", *(["Down"] * downs), "Return")
+        time.sleep(0.3)
+
+    def copied():
+        text = desktop.x("/usr/bin/python3", "-c", CLIPBOARD_TEXT, check=False)
+        return text if "ledger-7431" in text else None
+
+    wait_for("the page's text on the clipboard", copied, timeout=10)
+    assert client.alive()
+    watcher.stop()
+
+
 def no_linux_tray(args) -> str | None:
     if "make_linux_tray_icon" not in args.gtk_backend.read_text(errors="replace"):
         return "the GTK backend does not make Linux tray icons yet"

@@ -306,7 +306,7 @@ TEST(PageMenuTest, ChoicesReachTheApplicationHandlers) {
   EXPECT_EQ(seen, (std::vector<std::string>{"mark", "Show"}));
 }
 
-// Predefined items that act on a window do so on the one in front.
+// Predefined items chosen in a popup act on the window "main".
 TEST(PageMenuTest, WindowRolesActOnTheWindow) {
   with_app([](const AppHandle& app, platform::headless::HeadlessBackend& backend,
               const ipc::CommandRegistry& registry) {

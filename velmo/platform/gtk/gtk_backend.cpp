@@ -7,6 +7,7 @@
 #include <map>
 #include <system_error>
 
+#include "velmo/platform/gtk/gtk_about.h"
 #include "velmo/platform/gtk/gtk_loop.h"
 #include "velmo/platform/gtk/gtk_monitors.h"
 #include "velmo/platform/gtk/gtk_utils.h"
@@ -89,6 +90,11 @@ class GtkBackend final : public Backend {
                                                      TrayIconCallbacks callbacks) override {
     if (!loop_made_) return fail(ErrorKind::invalid, "tray icons come after the event loop");
     return make_linux_tray_icon(options, std::move(callbacks));
+  }
+
+  Result<void> show_about(const AboutInfo& info, Window* parent) override {
+    if (!loop_made_) return fail(ErrorKind::invalid, "dialogs come after the event loop");
+    return show_about_dialog(info, dynamic_cast<GtkWindowImpl*>(parent));
   }
 
  private:

@@ -24,6 +24,30 @@ int for_each_with_id(std::vector<MenuItemSpec>& items, std::string_view item_id,
   return found;
 }
 
+constexpr int icon_size = 16;
+
+// An item with its icon beside the text where it has one. The image item is the one kind
+// whose child stays the accelerator label, which the text and accelerator code rely on.
+GtkWidget* item_widget(const MenuItemSpec& spec) {
+  if (!spec.icon) return gtk_menu_item_new_with_label(spec.text.c_str());
+  auto pixbuf = pixbuf_from_rgba(*spec.icon);
+  if (!pixbuf) return gtk_menu_item_new_with_label(spec.text.c_str());
+  if (gdk_pixbuf_get_width(pixbuf.get()) != icon_size ||
+      gdk_pixbuf_get_height(pixbuf.get()) != icon_size) {
+    pixbuf = g_object_ptr<GdkPixbuf>(
+        gdk_pixbuf_scale_simple(pixbuf.get(), icon_size, icon_size, GDK_INTERP_BILINEAR));
+  }
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* widget = gtk_image_menu_item_new_with_label(spec.text.c_str());
+  if (pixbuf) {
+    gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(widget),
+                                  gtk_image_new_from_pixbuf(pixbuf.get()));
+    gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
+  }
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return widget;
+}
+
 std::unexpected<Error> no_such_item(std::string_view item_id) {
   return fail(ErrorKind::not_found, "no menu item has the id `" + std::string(item_id) + "`");
 }
@@ -61,18 +85,18 @@ Result<void> GtkMenuImpl::set_items(std::span<const MenuItemSpec> items) {
   items_.assign(items.begin(), items.end());
   clear_widgets();
   build(GTK_MENU_SHELL(menu_.get()), items_);
-  for (GtkMenuShell* bar : bars_) build(bar, items_);
+  for (const Bar& bar : bars_) build(bar.shell, items_, bar.accelerators);
   dbus_.set_items(items_);
   return {};
 }
 
-void GtkMenuImpl::attach_bar(GtkMenuShell* bar) {
-  bars_.push_back(bar);
-  build(bar, items_);
+void GtkMenuImpl::attach_bar(GtkMenuShell* bar, GtkAccelGroup* accelerators) {
+  bars_.push_back({bar, accelerators});
+  build(bar, items_, accelerators);
 }
 
 void GtkMenuImpl::detach_bar(GtkMenuShell* bar) {
-  std::erase(bars_, bar);
+  std::erase_if(bars_, [bar](const Bar& known) { return known.shell == bar; });
   // The bar's widgets go with the bar; their nodes are rebuilt without them.
   (void)set_items(std::vector<MenuItemSpec>(items_));
 }
@@ -87,10 +111,11 @@ void GtkMenuImpl::clear_widgets() {
     g_list_free(children);
   };
   clear(GTK_CONTAINER(menu_.get()));
-  for (GtkMenuShell* bar : bars_) clear(GTK_CONTAINER(bar));
+  for (const Bar& bar : bars_) clear(GTK_CONTAINER(bar.shell));
 }
 
-void GtkMenuImpl::build(GtkMenuShell* shell, std::span<const MenuItemSpec> items) {
+void GtkMenuImpl::build(GtkMenuShell* shell, std::span<const MenuItemSpec> items,
+                        GtkAccelGroup* accelerators) {
   for (const MenuItemSpec& spec : items) {
     GtkWidget* widget = nullptr;
     switch (spec.kind) {
@@ -100,7 +125,7 @@ void GtkMenuImpl::build(GtkMenuShell* shell, std::span<const MenuItemSpec> items
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), spec.checked);
         break;
       case Kind::normal:
-      case Kind::submenu: widget = gtk_menu_item_new_with_label(spec.text.c_str()); break;
+      case Kind::submenu: widget = item_widget(spec); break;
     }
     auto node = std::make_unique<Node>();
     node->owner = this;
@@ -114,10 +139,15 @@ void GtkMenuImpl::build(GtkMenuShell* shell, std::span<const MenuItemSpec> items
       if (accelerator && label != nullptr && GTK_IS_ACCEL_LABEL(label)) {
         gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), accelerator->key, accelerator->modifiers);
       }
+      // Keys trigger only items in a window's bar; a popup's items cannot be reached then.
+      if (accelerator && accelerators != nullptr && spec.kind != Kind::submenu) {
+        gtk_widget_add_accelerator(widget, "activate", accelerators, accelerator->key,
+                                   accelerator->modifiers, GTK_ACCEL_VISIBLE);
+      }
     }
     if (spec.kind == Kind::submenu) {
       GtkWidget* submenu = gtk_menu_new();
-      build(GTK_MENU_SHELL(submenu), spec.children);
+      build(GTK_MENU_SHELL(submenu), spec.children, accelerators);
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
     } else if (spec.kind != Kind::separator) {
       // Connected after the item has its initial check mark, so that is not a choice.

@@ -40,8 +40,9 @@ class GtkMenuImpl final : public Menu {
   void popup_at_screen(int x, int y);
 
   // A menu bar that shows the same items, rebuilt with the menu; the bar's owner detaches it
-  // before destroying it.
-  void attach_bar(GtkMenuShell* bar);
+  // before destroying it. The items' accelerators go into `accelerators`, the group of the
+  // window holding the bar, when given.
+  void attach_bar(GtkMenuShell* bar, GtkAccelGroup* accelerators = nullptr);
   void detach_bar(GtkMenuShell* bar);
 
   bool empty() const { return items_.empty(); }
@@ -58,7 +59,13 @@ class GtkMenuImpl final : public Menu {
     SignalConnection activated;  // declared after `item`, so it goes first
   };
 
-  void build(GtkMenuShell* shell, std::span<const MenuItemSpec> items);
+  struct Bar {
+    GtkMenuShell* shell = nullptr;
+    GtkAccelGroup* accelerators = nullptr;
+  };
+
+  void build(GtkMenuShell* shell, std::span<const MenuItemSpec> items,
+             GtkAccelGroup* accelerators = nullptr);
   void clear_widgets();
   void activated(const std::string& item_id, std::optional<bool> checked_now);
   static void on_activate(GtkMenuItem* item, gpointer node);
@@ -68,7 +75,7 @@ class GtkMenuImpl final : public Menu {
   std::vector<MenuItemSpec> items_;
   g_object_ptr<GtkMenu> menu_;
   std::vector<std::unique_ptr<Node>> nodes_;
-  std::vector<GtkMenuShell*> bars_;
+  std::vector<Bar> bars_;
   DbusMenu dbus_;
   // Set while we change check marks ourselves: GTK reports those as activations.
   bool updating_ = false;

@@ -269,6 +269,27 @@ Result<void> GtkWindowImpl::toggle_maximize() {
   return {};
 }
 
+Result<void> GtkWindowImpl::minimize() {
+  if (destroyed_) return fail(ErrorKind::not_found, "the window is gone");
+  gtk_window_iconify(window_.get());
+  return {};
+}
+
+Result<void> GtkWindowImpl::set_fullscreen(bool fullscreen) {
+  if (destroyed_) return fail(ErrorKind::not_found, "the window is gone");
+  if (fullscreen) {
+    gtk_window_fullscreen(window_.get());
+  } else {
+    gtk_window_unfullscreen(window_.get());
+  }
+  return {};
+}
+
+bool GtkWindowImpl::is_fullscreen() const {
+  GdkWindow* gdk = gdk_window();
+  return gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
 std::optional<Theme> GtkWindowImpl::theme() const {
   if (destroyed_) return std::nullopt;
   GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_.get()));
@@ -316,10 +337,12 @@ Result<void> GtkWindowImpl::set_menu_bar(std::shared_ptr<Menu> menu) {
     gtk_container_add(GTK_CONTAINER(window), box);
     gtk_widget_show(box);
     bar_box_ = box;
+    bar_accelerators_ = g_object_ptr<GtkAccelGroup>(gtk_accel_group_new());
+    gtk_window_add_accel_group(window, bar_accelerators_.get());
   }
   GtkWidget* bar = gtk_menu_bar_new();
   gtk_box_pack_start(GTK_BOX(bar_box_), bar, FALSE, FALSE, 0);
-  impl->attach_bar(GTK_MENU_SHELL(bar));
+  impl->attach_bar(GTK_MENU_SHELL(bar), bar_accelerators_.get());
   g_signal_connect(bar, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                      auto* owner = static_cast<GtkWindowImpl*>(self);
                      if (owner->bar_widget_ != widget) return;

@@ -42,6 +42,9 @@ class GtkWindowImpl final : public Window {
   std::optional<Theme> theme() const override;
   std::optional<MonitorInfo> current_monitor() const override;
   Result<void> set_menu_bar(std::shared_ptr<Menu> menu) override;
+  Result<void> minimize() override;
+  Result<void> set_fullscreen(bool fullscreen) override;
+  bool is_fullscreen() const override;
   void destroy() override;
 
   // Null once the native window is gone.
@@ -73,6 +76,8 @@ class GtkWindowImpl final : public Window {
   std::shared_ptr<Menu> menu_bar_;
   GtkWidget* bar_widget_ = nullptr;
   GtkWidget* bar_box_ = nullptr;
+  // Where the bar's items put their accelerators; added to the window with the first bar.
+  g_object_ptr<GtkAccelGroup> bar_accelerators_;
 };
 
 // An RGBA image as a pixbuf; null when the image is empty or malformed.

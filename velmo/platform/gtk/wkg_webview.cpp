@@ -189,4 +189,19 @@ void WkgWebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   }
 }
 
+Result<void> WkgWebView::execute_editing_command(EditingCommand command) {
+  const char* name = nullptr;
+  switch (command) {
+    case EditingCommand::copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
+    case EditingCommand::cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
+    case EditingCommand::paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
+    case EditingCommand::select_all: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    case EditingCommand::undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
+    case EditingCommand::redo: name = WEBKIT_EDITING_COMMAND_REDO; break;
+  }
+  if (name == nullptr) return fail(ErrorKind::invalid, "unknown editing command");
+  webkit_web_view_execute_editing_command(view_.get(), name);
+  return {};
+}
+
 }  // namespace velmo::platform::gtk

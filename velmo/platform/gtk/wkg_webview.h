@@ -32,6 +32,7 @@ class WkgWebView final : public WebView {
   Result<void> navigate(std::string_view url) override;
   Result<void> evaluate_script(std::string_view script) override;
   std::string url() const override;
+  Result<void> execute_editing_command(EditingCommand command) override;
 
  private:
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,

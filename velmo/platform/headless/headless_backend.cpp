@@ -90,6 +90,12 @@ Result<std::unique_ptr<TrayIcon>> HeadlessBackend::create_tray_icon(const TrayIc
   return icon;
 }
 
+Result<void> HeadlessBackend::show_about(const AboutInfo& info, Window* parent) {
+  auto* host = dynamic_cast<HeadlessWindow*>(parent);
+  abouts_.push_back({info, host ? host->label() : std::string()});
+  return {};
+}
+
 HeadlessWindow* HeadlessBackend::window(std::string_view label) const {
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
     if ((*it)->label() == label && !(*it)->destroyed()) return *it;

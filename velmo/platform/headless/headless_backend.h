@@ -64,6 +64,9 @@ class HeadlessWindow final : public Window {
     menu_bar_ = std::move(menu);
     return {};
   }
+  Result<void> minimize() override;
+  Result<void> set_fullscreen(bool fullscreen) override;
+  bool is_fullscreen() const override { return fullscreen_; }
   void destroy() override;
 
   // A decorated window's title bar, above the client area; no other frame.
@@ -102,6 +105,7 @@ class HeadlessWindow final : public Window {
   bool maximized_ = false;
   bool destroyed_ = false;
   bool shown_maximized_ = false;
+  bool fullscreen_ = false;
   double scale_factor_ = 1.0;
   PhysicalPosition position_;
   std::optional<Theme> theme_;
@@ -121,6 +125,10 @@ class HeadlessWebView final : public WebView {
   Result<void> navigate(std::string_view url) override;
   Result<void> evaluate_script(std::string_view script) override;
   std::string url() const override { return url_; }
+  Result<void> execute_editing_command(EditingCommand command) override {
+    editing_commands_.push_back(command);
+    return {};
+  }
 
   // A page message as the engine would deliver it; the reply lands in last_reply().
   struct Reply {
@@ -133,6 +141,7 @@ class HeadlessWebView final : public WebView {
   const WebViewOptions& options() const { return options_; }
   HeadlessWindow& host() const { return host_; }
   const std::vector<std::string>& evaluated_scripts() const { return evaluated_; }
+  const std::vector<EditingCommand>& editing_commands() const { return editing_commands_; }
 
  private:
   HeadlessBackend& backend_;
@@ -141,6 +150,7 @@ class HeadlessWebView final : public WebView {
   WebViewCallbacks callbacks_;
   std::string url_;
   std::vector<std::string> evaluated_;
+  std::vector<EditingCommand> editing_commands_;
 };
 
 class HeadlessMenu final : public Menu {
@@ -224,6 +234,7 @@ class HeadlessBackend final : public Backend {
                                             MenuCallbacks callbacks) override;
   Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconOptions& options,
                                                      TrayIconCallbacks callbacks) override;
+  Result<void> show_about(const AboutInfo& info, Window* parent) override;
 
   // Scripting. Loop thread (or before the loop runs).
   // The live window, web view or tray icon with that label or id, else null.
@@ -248,6 +259,12 @@ class HeadlessBackend final : public Backend {
   // The newest live menu, else null.
   HeadlessMenu* menu() const;
   const std::shared_ptr<HeadlessLog>& log() const { return log_; }
+  // The About dialogs opened, oldest first, with the label of the window each opened over.
+  struct AboutShown {
+    AboutInfo info;
+    std::string parent_label;
+  };
+  const std::vector<AboutShown>& abouts() const { return abouts_; }
 
  private:
   friend class HeadlessWindow;
@@ -266,6 +283,7 @@ class HeadlessBackend final : public Backend {
   std::vector<MonitorInfo> monitors_;
   std::optional<PhysicalPosition> cursor_;
   bool loop_made_ = false;
+  std::vector<AboutShown> abouts_;
 };
 
 // The factory; the concrete type stays reachable for tests through `headless()`.

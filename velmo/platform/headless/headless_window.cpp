@@ -77,6 +77,17 @@ Result<void> HeadlessWindow::toggle_maximize() {
   return {};
 }
 
+Result<void> HeadlessWindow::minimize() {
+  system_minimize(true);
+  return {};
+}
+
+Result<void> HeadlessWindow::set_fullscreen(bool fullscreen) {
+  fullscreen_ = fullscreen;
+  if (callbacks_.on_resized) callbacks_.on_resized(inner_size());
+  return {};
+}
+
 std::optional<MonitorInfo> HeadlessWindow::current_monitor() const {
   // The monitor under the frame's centre.
   const PhysicalSize outer = outer_size();
