@@ -23,9 +23,16 @@ std::string_view to_string(ErrorKind kind) noexcept {
 }
 
 std::string diagnostic_text(const Error& error) {
-  std::string text(to_string(error.kind));
-  text += ": ";
-  text += error.message;
+  // Some messages already open with their kind ("menu error: ..."), as the page or a set-up
+  // failure must read them; the kind is not written twice.
+  const std::string_view kind = to_string(error.kind);
+  const std::string_view message = error.message;
+  std::string text;
+  if (!(message.starts_with(kind) && message.substr(kind.size()).starts_with(": "))) {
+    text += kind;
+    text += ": ";
+  }
+  text += message;
   text += " (at ";
   text += error.where.file_name();
   text += ':';

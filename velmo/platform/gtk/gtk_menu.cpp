@@ -268,4 +268,11 @@ void GtkMenuImpl::popup_at_screen(int x, int y) {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+Result<std::shared_ptr<GtkMenuImpl>> gtk_menu_of(std::shared_ptr<Menu> menu) {
+  if (!menu) return std::shared_ptr<GtkMenuImpl>{};
+  auto gtk_menu = std::dynamic_pointer_cast<GtkMenuImpl>(std::move(menu));
+  if (!gtk_menu) return fail(ErrorKind::invalid, "the tray menu was not made by this backend");
+  return gtk_menu;
+}
+
 }  // namespace velmo::platform::gtk

@@ -83,4 +83,8 @@ class GtkMenuImpl final : public Menu {
   int place_y_ = 0;
 };
 
+// The menu a tray icon is given, as this backend's own: none stays none; a menu some other
+// backend made is refused.
+Result<std::shared_ptr<GtkMenuImpl>> gtk_menu_of(std::shared_ptr<Menu> menu);
+
 }  // namespace velmo::platform::gtk

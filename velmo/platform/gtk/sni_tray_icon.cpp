@@ -276,13 +276,9 @@ Result<void> SniTrayIcon::set_title(std::string_view title) {
 }
 
 Result<void> SniTrayIcon::set_menu(std::shared_ptr<Menu> menu) {
-  if (!menu) {
-    menu_.reset();
-    return {};
-  }
-  auto gtk_menu = std::dynamic_pointer_cast<GtkMenuImpl>(std::move(menu));
-  if (!gtk_menu) return fail(ErrorKind::invalid, "the tray menu was not made by this backend");
-  menu_ = std::move(gtk_menu);
+  auto gtk_menu = gtk_menu_of(std::move(menu));
+  if (!gtk_menu) return std::unexpected(gtk_menu.error());
+  menu_ = std::move(*gtk_menu);
   return {};
 }
 
