@@ -1,37 +1,14 @@
 #include "velmo/commands/image_commands.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
-#include "config/png_decoder.h"
 #include "velmo/commands/arg_decoders.h"
 #include "velmo/commands/command_table.h"
+#include "velmo/commands/image_arguments.h"
 #include "velmo/commands/image_store.h"
 
 namespace velmo::commands {
 namespace {
-
-std::expected<platform::RgbaImage, std::string> decode(std::span<const std::uint8_t> bytes) {
-  auto decoded = orvanel::config::decode_png(std::as_bytes(bytes));
-  if (!decoded) return std::unexpected(decoded.error().message);
-  return platform::RgbaImage{std::move(decoded->rgba), decoded->width, decoded->height};
-}
-
-// The page gets the system's own error text, a folder's EISDIR included.
-std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& path) {
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(os_error_text(errno != 0 ? errno : ENOENT));
-  std::error_code status;
-  if (std::filesystem::is_directory(path, status)) return std::unexpected(os_error_text(EISDIR));
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                  std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::unexpected(os_error_text(errno != 0 ? errno : EIO));
-  return bytes;
-}
 
 Answer added(const ipc::Invocation& call, platform::RgbaImage image) {
   return add_image(call.app.resources(), std::move(image));
@@ -71,15 +48,15 @@ std::shared_ptr<ipc::CommandGroup> make_image_commands() {
   };
   map["from_bytes"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(bytes, ipc::required_arg<std::vector<std::uint8_t>>(call, "bytes", decode_bytes));
-    auto image = decode(bytes);
+    auto image = decode_png_image(bytes);
     if (!image) return std::unexpected(std::move(image.error()));
     return added(call, std::move(*image));
   };
   map["from_path"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(path, ipc::required_arg<std::string>(call, "path", ipc::decode_string));
-    auto bytes = read_file(path);
+    auto bytes = read_image_file(path);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
-    auto image = decode(*bytes);
+    auto image = decode_png_image(*bytes);
     if (!image) return std::unexpected(std::move(image.error()));
     return added(call, std::move(*image));
   };

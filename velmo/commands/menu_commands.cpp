@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
-#include "config/png_decoder.h"
 #include "velmo/commands/arg_decoders.h"
 #include "velmo/commands/command_table.h"
+#include "velmo/commands/image_arguments.h"
 #include "velmo/commands/image_store.h"
 #include "velmo/commands/menu_items.h"
 #include "velmo/core/app_core.h"
@@ -21,47 +18,6 @@ namespace {
 using namespace menu_detail;
 
 // --- Arguments -----------------------------------------------------------------------------
-
-std::expected<platform::RgbaImage, std::string> decode_png_bytes(std::span<const std::uint8_t> b) {
-  auto decoded = orvanel::config::decode_png(std::as_bytes(b));
-  if (!decoded) return std::unexpected(decoded.error().message);
-  return platform::RgbaImage{std::move(decoded->rgba), decoded->width, decoded->height};
-}
-
-// An icon as the page gives it: an open image's rid, a PNG file's path, or a PNG's bytes.
-std::expected<std::optional<platform::RgbaImage>, std::string> decode_icon(
-    const ipc::Invocation& call, const nlohmann::json& value) {
-  if (value.is_null()) return std::optional<platform::RgbaImage>{};
-  if (value.is_number_integer()) {
-    auto rid = decode_resource_id(value);
-    if (!rid) return std::unexpected(rid.error());
-    auto image = find_image(call.app.resources(), *rid);
-    if (!image)
-      return std::unexpected("resource id " + std::to_string(*rid) + " is not an open image");
-    return std::optional<platform::RgbaImage>(*image);
-  }
-  if (value.is_string()) {
-    const auto& path = value.get_ref<const std::string&>();
-    std::ifstream file(path, std::ios::binary);
-    std::error_code status;
-    if (!file || std::filesystem::is_directory(path, status)) {
-      return std::unexpected("cannot read the icon `" + path + "`");
-    }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                    std::istreambuf_iterator<char>()};
-    auto image = decode_png_bytes(bytes);
-    if (!image) return std::unexpected(std::move(image.error()));
-    return std::optional<platform::RgbaImage>(std::move(*image));
-  }
-  if (value.is_array()) {
-    auto bytes = decode_bytes(value);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    auto image = decode_png_bytes(*bytes);
-    if (!image) return std::unexpected(std::move(image.error()));
-    return std::optional<platform::RgbaImage>(std::move(*image));
-  }
-  return std::unexpected(ipc::invalid_type_text(value, "an image rid, a path or bytes"));
-}
 
 // "CmdOrCtrl+Shift+Q": modifiers joined by '+', then one key.
 std::optional<std::string> accelerator_fault(std::string_view text) {
@@ -265,7 +221,7 @@ std::expected<std::shared_ptr<Item>, std::string> build_item(const ipc::Invocati
     item->accelerator = std::move(*accelerator);
   }
   if (auto icon = opts.find("icon"); icon != opts.end()) {
-    auto image = decode_icon(call, *icon);
+    auto image = decode_icon(call.app.resources(), *icon);
     if (!image) return std::unexpected("`icon`: " + image.error());
     item->icon = std::move(*image);
   }
@@ -589,7 +545,7 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
     VELMO_ARG(item, target(call, iconed));
     const nlohmann::json icon =
         call.args.is_object() && call.args.contains("icon") ? call.args["icon"] : nullptr;
-    auto image = decode_icon(call, icon);
+    auto image = decode_icon(call.app.resources(), icon);
     if (!image) return std::unexpected(ipc::invalid_args_text("icon", call.command, image.error()));
     item->icon = std::move(*image);
     return synced(call);

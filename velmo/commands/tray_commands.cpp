@@ -3,9 +3,9 @@
 #include <map>
 #include <mutex>
 
-#include "config/png_decoder.h"
 #include "velmo/commands/arg_decoders.h"
 #include "velmo/commands/command_table.h"
+#include "velmo/commands/image_arguments.h"
 #include "velmo/commands/image_store.h"
 #include "velmo/commands/menu_commands.h"
 #include "velmo/core/tray.h"
@@ -84,35 +84,6 @@ std::expected<TrayIcon, std::string> open_icon(const ipc::Invocation& call) {
   return *icon;
 }
 
-std::expected<platform::RgbaImage, std::string> png(std::span<const std::uint8_t> bytes) {
-  auto decoded = orvanel::config::decode_png(std::as_bytes(bytes));
-  if (!decoded) return std::unexpected(decoded.error().message);
-  return platform::RgbaImage{std::move(decoded->rgba), decoded->width, decoded->height};
-}
-
-// An open image's rid or a PNG's bytes; null for none.
-std::expected<std::optional<platform::RgbaImage>, std::string> decode_icon(
-    const ipc::Invocation& call, const nlohmann::json& value) {
-  if (value.is_null()) return std::optional<platform::RgbaImage>{};
-  if (value.is_number_integer()) {
-    auto rid = decode_resource_id(value);
-    if (!rid) return std::unexpected(std::move(rid.error()));
-    auto image = find_image(call.app.resources(), *rid);
-    if (!image) {
-      return std::unexpected("resource id " + std::to_string(*rid) + " is not an open image");
-    }
-    return std::optional<platform::RgbaImage>(*image);
-  }
-  if (value.is_array()) {
-    auto bytes = decode_bytes(value);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    auto image = png(*bytes);
-    if (!image) return std::unexpected(std::move(image.error()));
-    return std::optional<platform::RgbaImage>(std::move(*image));
-  }
-  return std::unexpected(ipc::invalid_type_text(value, "an image rid or bytes"));
-}
-
 const nlohmann::json& raw_arg(const ipc::Invocation& call, std::string_view key) {
   static const nlohmann::json none;
   if (!call.args.is_object()) return none;
@@ -189,7 +160,7 @@ std::expected<TrayIconBuilder, std::string> builder_from(const ipc::Invocation& 
       builder.title(std::move(*text));
   }
   if (auto icon = options.find("icon"); icon != options.end()) {
-    auto image = decode_icon(call, *icon);
+    auto image = decode_icon(call.app.resources(), *icon);
     if (!image) return std::unexpected("`icon`: " + image.error());
     if (*image) {
       if (auto set = builder.icon(std::move(**image)); !set)
@@ -257,7 +228,7 @@ CommandMap tray_commands() {
   };
   map["set_icon"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(icon, open_icon(call));
-    auto image = decode_icon(call, raw_arg(call, "icon"));
+    auto image = decode_icon(call.app.resources(), raw_arg(call, "icon"));
     if (!image) return std::unexpected(ipc::invalid_args_text("icon", call.command, image.error()));
     return changed(
         icon.update([&](platform::TrayIcon& native) { return native.set_icon(*image); }));
