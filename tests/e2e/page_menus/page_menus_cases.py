@@ -8,7 +8,6 @@ reports through the server's beacon path; its tray icons are driven over their e
 from __future__ import annotations
 
 import base64
-import json
 import subprocess
 import sys
 import time
@@ -18,11 +17,12 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 sys.path.insert(0, str(HERE.parent / "tray"))
+sys.path.insert(0, str(HERE.parent / "bridge"))
+from bridge_cases import start as serve_and_launch, wait_results  # noqa: E402
 from case_runner import run_cases  # noqa: E402
 from harness import HarnessError, wait_for  # noqa: E402
 from tray_cases import Watcher  # noqa: E402
 
-DEV_PORT = 5173  # the development build's base address, the client's own origin
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>menus</title></head><body>
 <script>
@@ -43,32 +43,9 @@ BODY
 """
 
 
-def beacons(server) -> dict:
-    out = {}
-    for seen in server.seen("/__beacon"):
-        out[seen.query.get("name", [""])[0]] = json.loads(seen.query.get("value", ["null"])[0])
-    return out
-
-
-def wait_results(server, client, names, timeout=30):
-    def ready():
-        if not client.alive():
-            raise HarnessError(f"the client ended with {client.process.returncode}:\n{client.output()}")
-        got = beacons(server)
-        if "crashed" in got:
-            raise HarnessError(f"the page script failed: {got['crashed']}")
-        return got if all(name in got for name in names) else None
-
-    return wait_for("the page's results " + ", ".join(names), ready, timeout=timeout)
-
-
 def start(desktop, args, body: str):
     watcher = Watcher(desktop)
-    root = desktop.workdir / "own"
-    root.mkdir()
-    (root / "index.html").write_text(PAGE.replace("BODY", body), encoding="utf-8")
-    server = desktop.serve(root, port=DEV_PORT)
-    client = desktop.launch([str(args.client.resolve())])
+    server, client = serve_and_launch(desktop, args, PAGE.replace("BODY", body))
     return watcher, server, client
 
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/integration/commands/commands_fixture.h"
+#include "tests/integration/page_menus/page_session.h"
 #include "velmo/core/menu.h"
 #include "velmo/core/tray.h"
 
@@ -22,21 +23,11 @@ using testing::expect_answer;
 using testing::with_app;
 using Json = nlohmann::json;
 
-// A page session: calls that must succeed, and their answers.
-struct Page {
-  const ipc::CommandRegistry& registry;
-  const AppHandle& app;
+// A page session in the menu group, with shorthands for items.
+struct Page : PageSession {
+  Page(const ipc::CommandRegistry& registry, const AppHandle& app)
+      : PageSession{registry, app, "menu"} {}
 
-  Json ok(std::string_view command, Json args, std::string_view group = "menu") {
-    auto reply = call_with(registry, app, group, command, std::move(args));
-    EXPECT_TRUE(reply.ok) << command << ": " << reply.value.dump();
-    return reply.value;
-  }
-  std::string refused(std::string_view command, Json args, std::string_view group = "menu") {
-    auto reply = call_with(registry, app, group, command, std::move(args));
-    EXPECT_FALSE(reply.ok) << command << ": " << reply.value.dump();
-    return reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump();
-  }
   // [rid, kind] of a new item.
   Json make(std::string kind, Json options) {
     auto made = ok("new", {{"kind", kind}, {"options", std::move(options)}});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/integration/commands/commands_fixture.h"
+#include "tests/integration/page_menus/page_session.h"
 #include "velmo/core/tray.h"
 
 namespace velmo::commands {
@@ -15,20 +16,9 @@ using testing::call_with;
 using testing::with_app;
 using Json = nlohmann::json;
 
-struct Page {
-  const ipc::CommandRegistry& registry;
-  const AppHandle& app;
-
-  Json ok(std::string_view command, Json args, std::string_view group = "tray") {
-    auto reply = call_with(registry, app, group, command, std::move(args));
-    EXPECT_TRUE(reply.ok) << command << ": " << reply.value.dump();
-    return reply.value;
-  }
-  std::string refused(std::string_view command, Json args, std::string_view group = "tray") {
-    auto reply = call_with(registry, app, group, command, std::move(args));
-    EXPECT_FALSE(reply.ok) << command << ": " << reply.value.dump();
-    return reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump();
-  }
+struct Page : PageSession {
+  Page(const ipc::CommandRegistry& registry, const AppHandle& app)
+      : PageSession{registry, app, "tray"} {}
 };
 
 TEST(PageTrayTest, MakesChangesAndRemovesAnIcon) {
