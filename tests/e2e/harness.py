@@ -220,15 +220,7 @@ class Desktop:
                    LANG=env.get("LANG", "C.UTF-8"))
         self.env = env
 
-        read_fd, write_fd = os.pipe()
-        width, height = SCREEN
-        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-                     "-nolisten", "tcp", "-noreset"],
-                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                    env=env)
-        os.close(write_fd)
-        display = self._read_display(read_fd)
-        env["DISPLAY"] = f":{display}"
+        env["DISPLAY"] = f":{self._start_xvfb()}"
 
         if self.with_bus:
             bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1",
@@ -244,6 +236,30 @@ class Desktop:
                         stderr=subprocess.DEVNULL, env=env)
             wait_for("the window manager", lambda: "window id #" in self.x(
                 "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=10)
+
+    def _start_xvfb(self, attempts: int = 5) -> str:
+        """Starts Xvfb on a free display and returns its number.
+
+        Xvfb picks the display itself; when several start at once, two can race for the same
+        stale lock file and the loser exits, so an early end is retried."""
+        width, height = SCREEN
+        for attempt in range(1, attempts + 1):
+            log = self.workdir / f"xvfb-{attempt}.log"
+            read_fd, write_fd = os.pipe()
+            with open(log, "wb") as out:
+                self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                             f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=out,
+                            env=self.env)
+            os.close(write_fd)
+            try:
+                return self._read_display(read_fd)
+            except HarnessError as error:
+                if attempt == attempts:
+                    tail = log.read_text(errors="replace").strip().splitlines()[-5:]
+                    raise HarnessError(f"{error}: {' / '.join(tail)}") from None
+                time.sleep(0.1 * attempt)
+        raise AssertionError("unreachable")
 
     @staticmethod
     def _read_display(fd: int) -> str:
@@ -297,7 +313,18 @@ class Desktop:
         return self.x(*argv, check=False).split()
 
     def geometry(self, window: str) -> dict:
-        text = self.x("xwininfo", "-id", window)
+        # xwininfo walks up to the root for absolute coordinates; while the window manager
+        # unmaps or reparents the window its frame can vanish mid-walk ("BadWindow" on the
+        # frame), so a failure is retried briefly before it counts.
+        deadline = time.monotonic() + 2.0
+        while True:
+            try:
+                text = self.x("xwininfo", "-id", window)
+                break
+            except HarnessError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
         fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.*)$", text, re.MULTILINE))
         return {"x": int(fields["Absolute upper-left X"]), "y": int(fields["Absolute upper-left Y"]),
                 "width": int(fields["Width"]), "height": int(fields["Height"]),
@@ -310,5 +337,8 @@ class Desktop:
 
     def screenshot(self, path: Path) -> Path:
         path.parent.mkdir(parents=True, exist_ok=True)
-        self.x("import", "-window", "root", str(path), timeout=30)
+        # Written beside and renamed, so that a reader never sees half a picture.
+        partial = path.with_name(f".{path.stem}.{os.getpid()}{path.suffix}")
+        self.x("import", "-window", "root", str(partial), timeout=30)
+        os.replace(partial, path)
         return path

@@ -94,6 +94,11 @@ class TraySni : public GtkTest {
     auto registered = peer.wait_event("registered");
     ASSERT_TRUE(registered.has_value()) << "the item never registered with the watcher";
     item = (*registered)["item"];
+    // The menu server puts its object on the bus from a callback of its own, which a loaded
+    // machine can run after the item has registered.
+    ASSERT_TRUE(pump_until(
+        [&] { return peer.exchange({{"cmd", "layout"}, {"item", item}}).value("ok", false); }, 5))
+        << "the item's menu never appeared on the bus";
   }
 
   json layout() { return peer.request({{"cmd", "layout"}, {"item", item}})["root"]; }

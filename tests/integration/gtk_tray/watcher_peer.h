@@ -96,16 +96,16 @@ class WatcherPeer {
     return out;
   }
 
-  // Sends `command` and pumps our loop (the peer calls into us) until its reply; the result,
-  // or a failure of the test and null.
-  json request(json command) {
+  // Sends `command` and pumps our loop (the peer calls into us) until its reply; the whole
+  // reply line, or null when none came.
+  json exchange(json command) {
     command["id"] = ++next_id_;
     const std::string line = command.dump() + "\n";
     if (write(in_fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
       ADD_FAILURE() << "cannot write to the peer";
       return nullptr;
     }
-    std::optional<json> reply;
+    json reply;
     pump_until([&] {
       read_available();
       for (auto it = lines_.begin(); it != lines_.end(); ++it) {
@@ -117,15 +117,19 @@ class WatcherPeer {
       }
       return false;
     });
-    if (!reply) {
-      ADD_FAILURE() << "no reply to " << command.dump();
+    if (reply.is_null()) ADD_FAILURE() << "no reply to " << command.dump();
+    return reply;
+  }
+
+  // The result of `command`, or a failure of the test and null.
+  json request(json command) {
+    const json reply = exchange(command);
+    if (reply.is_null()) return nullptr;
+    if (!reply["ok"].get<bool>()) {
+      ADD_FAILURE() << command.dump() << " failed: " << reply["error"];
       return nullptr;
     }
-    if (!(*reply)["ok"].get<bool>()) {
-      ADD_FAILURE() << command.dump() << " failed: " << (*reply)["error"];
-      return nullptr;
-    }
-    return (*reply)["result"];
+    return reply["result"];
   }
 
  private:
