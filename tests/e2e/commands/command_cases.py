@@ -124,7 +124,14 @@ MAXIMIZE_BODY = """
     };
     report("first", await outcome(ipc.invoke("plugin:window|internal_toggle_maximize", main)));
     report("maximized", await settle(true));
-    report("size_maximized", await ipc.invoke("plugin:window|inner_size", main));
+    // The window manager's new size can arrive after the maximised state.
+    let size;
+    for (let i = 0; i < 100; ++i) {
+      size = await ipc.invoke("plugin:window|inner_size", main);
+      if (size.width > 850 && size.height > 850) break;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    report("size_maximized", size);
     report("second", await outcome(ipc.invoke("plugin:window|internal_toggle_maximize", main)));
     report("restored", await settle(false));
 """
