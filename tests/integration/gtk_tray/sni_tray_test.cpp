@@ -97,7 +97,10 @@ class TraySni : public GtkTest {
     // The menu server puts its object on the bus from a callback of its own, which a loaded
     // machine can run after the item has registered.
     ASSERT_TRUE(pump_until(
-        [&] { return peer.exchange({{"cmd", "layout"}, {"item", item}}).value("ok", false); }, 5))
+        [&] {
+          return peer.exchange({{"cmd", "layout"}, {"item", item}}).value("ok", false);
+        },
+        5))
         << "the item's menu never appeared on the bus";
   }
 
