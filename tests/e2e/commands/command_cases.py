@@ -115,23 +115,23 @@ def case_window(desktop, args):
 MAXIMIZE_BODY = """
     const ipc = window.__VELMO_IPC__;
     const main = {label: "main"};
-    const settle = async (want) => {
+    // Asks `command` every 50 ms until `done` holds for its answer, for at most 5 s; the last answer.
+    const poll = async (command, done) => {
+      let answer;
       for (let i = 0; i < 100; ++i) {
-        if (await ipc.invoke("plugin:window|is_maximized", main) === want) return true;
+        answer = await ipc.invoke(command, main);
+        if (done(answer)) break;
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
-      return false;
+      return answer;
     };
+    const settle = async (want) =>
+      await poll("plugin:window|is_maximized", (state) => state === want) === want;
     report("first", await outcome(ipc.invoke("plugin:window|internal_toggle_maximize", main)));
     report("maximized", await settle(true));
     // The window manager's new size can arrive after the maximised state.
-    let size;
-    for (let i = 0; i < 100; ++i) {
-      size = await ipc.invoke("plugin:window|inner_size", main);
-      if (size.width > 850 && size.height > 850) break;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    report("size_maximized", size);
+    report("size_maximized", await poll("plugin:window|inner_size",
+                                        (size) => size.width > 850 && size.height > 850));
     report("second", await outcome(ipc.invoke("plugin:window|internal_toggle_maximize", main)));
     report("restored", await settle(false));
 """
