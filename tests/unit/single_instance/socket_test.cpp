@@ -207,6 +207,56 @@ TEST_F(SingleInstanceSocket, SilentPeerIsDroppedAtItsDeadlineWhileOthersAreServe
   EXPECT_EQ(listener.received().size(), 1u);
 }
 
+// The facility's handler waits for the event loop; a peer already accepted may send its frame
+// meanwhile and must still get its full time to be read once the listener is free.
+TEST_F(SingleInstanceSocket, PeerThatSendsWhileAHandOffWaitsIsServedAfterIt) {
+  struct Case {
+    const char* name;
+    std::size_t payload;
+  };
+  const Case cases[] = {
+      {"small frame, all of it in the socket's buffer", 5},
+      // Only part of it fits; the rest follows once the listener reads again.
+      {"largest frame, more than the socket's buffer", max_frame_payload},
+  };
+  ListenerLimits limits;
+  limits.read_deadline = 300ms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> second_frame = encode_frame(2, std::vector<std::uint8_t>(c.payload));
+    UniqueFd second;
+    std::thread second_sends;
+    std::vector<std::uint32_t> tags;
+    auto made = SocketListener::create(
+        path,
+        [&](std::uint32_t tag, std::span<const std::uint8_t>) {
+          tags.push_back(tag);
+          if (tags.size() == 1) {
+            second_sends = std::thread([&] { send_bytes(second.get(), second_frame); });
+            // A loop busy for longer than a peer's whole read time.
+            std::this_thread::sleep_for(3 * limits.read_deadline);
+          }
+          return static_cast<std::uint32_t>(tags.size());
+        },
+        limits);
+    ASSERT_TRUE(made.has_value()) << made.error().message;
+    SocketListener& listener = **made;
+
+    UniqueFd first = connect_to(path);
+    second = connect_to(path);
+    for (int i = 0; i < 100 && listener.open_connections() < 2; ++i) listener.poll_once(50ms);
+    ASSERT_EQ(listener.open_connections(), 2u) << "both peers should be accepted before sending";
+    send_bytes(first.get(), good_frame());
+    // Every wait of the listener ends at a deadline, so this ends once both peers are done.
+    while (listener.open_connections() > 0) listener.poll_once(5s);
+    if (second_sends.joinable()) second_sends.join();
+
+    EXPECT_EQ(tags, (std::vector<std::uint32_t>{1543, 2}));
+    EXPECT_EQ(answer_of(first.get()), 1u);
+    EXPECT_EQ(answer_of(second.get()), 2u);
+  }
+}
+
 TEST_F(SingleInstanceSocket, PeerOfAnotherUserIsRefused) {
   ListenerLimits limits;
   limits.peer_uid = ::geteuid() + 1;  // so this process counts as someone else

@@ -97,14 +97,18 @@ void SocketListener::poll_once(std::chrono::milliseconds timeout, int wake_fd) {
   // past its deadline.
   std::vector<Connection> kept;
   kept.reserve(connections_.size());
-  now = clock::now();
+  clock::duration busy{};
   for (std::size_t i = 0; i < connections_.size(); ++i) {
     Connection& connection = connections_[i];
-    bool open = true;
-    if (watched[i + 1].revents != 0) open = read_ready(connection);
-    if (open && clock::now() >= connection.deadline) open = false;
-    if (open) kept.push_back(std::move(connection));
+    if (watched[i + 1].revents != 0 && !read_ready(connection, busy)) continue;
+    kept.push_back(std::move(connection));
   }
+  // While a hand-off waited for its answer no other peer could be read: that time is not theirs.
+  now = clock::now();
+  std::erase_if(kept, [&](Connection& connection) {
+    connection.deadline += busy;
+    return now >= connection.deadline;
+  });
   connections_ = std::move(kept);
 
   if (may_accept && (watched[0].revents & POLLIN) != 0) accept_ready();
@@ -127,7 +131,7 @@ void SocketListener::accept_ready() {
   }
 }
 
-bool SocketListener::read_ready(Connection& connection) {
+bool SocketListener::read_ready(Connection& connection, std::chrono::steady_clock::duration& busy) {
   std::uint8_t buffer[16 * 1024];
   for (;;) {
     const ssize_t got = ::recv(connection.fd.get(), buffer, sizeof(buffer), 0);
@@ -141,8 +145,10 @@ bool SocketListener::read_ready(Connection& connection) {
       case FrameReader::State::need_more: continue;
       case FrameReader::State::too_large: return false;
       case FrameReader::State::complete: {
+        const auto started = std::chrono::steady_clock::now();
         const auto answer =
             encode_answer(handler_(connection.reader.tag(), connection.reader.payload()));
+        busy += std::chrono::steady_clock::now() - started;
         // Four bytes into a fresh socket's empty buffer; a peer that cannot take them has gone.
         (void)::send(connection.fd.get(), answer.data(), answer.size(), MSG_NOSIGNAL);
         return false;

@@ -24,7 +24,8 @@ using FrameHandler =
 
 struct ListenerLimits {
   std::uint32_t max_payload = max_frame_payload;
-  // From accept to the last byte of the frame; a slower peer is dropped.
+  // From accept to the last byte of the frame; a slower peer is dropped. Time the handler
+  // spends on other peers' frames is added, so a peer waiting behind a slow answer keeps its own.
   std::chrono::milliseconds read_deadline{2000};
   // Peers being read at once; more wait in the backlog.
   std::size_t max_connections = 16;
@@ -77,8 +78,8 @@ class SocketListener {
   };
 
   void accept_ready();
-  // False when the connection is finished, served or dropped.
-  bool read_ready(Connection& connection);
+  // False when the connection is finished, served or dropped. Adds the handler's time to `busy`.
+  bool read_ready(Connection& connection, std::chrono::steady_clock::duration& busy);
 
   UniqueFd listen_fd_;
   std::filesystem::path path_;
