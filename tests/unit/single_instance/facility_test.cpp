@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "environment_variable.h"
 #include "temp_folder.h"
 #include "velmo/core/builder.h"
 #include "velmo/platform/headless/headless_backend.h"
@@ -22,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace linux_impl;
+using testing_support::EnvironmentVariable;
 using testing_support::TempFolder;
 
 constexpr const char* identifier = "com.example.app";
@@ -128,6 +131,55 @@ TEST_F(SingleInstanceFacility, SecondCopyHandsOverDirectoryAndArgumentsThenEnds)
   EXPECT_EQ(frames[0].first, tag_zero_separated);
   EXPECT_EQ(frames[0].second, encode_hand_off(current_directory(), platform::process_arguments()));
   EXPECT_FALSE(platform::process_arguments().empty());
+}
+
+std::vector<std::string> lines_of(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The trace is for development builds: only the application's option turns it on, whatever the
+// environment says.
+TEST_F(SingleInstanceFacility, HandOffTraceIsWrittenOnlyWhenTheOptionIsOn) {
+  const auto trace = folder.path() / "trace.log";
+  const EnvironmentVariable set("VELMO_SINGLE_INSTANCE_LOG", trace.c_str());
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "option on" : "option off");
+    std::filesystem::remove(trace);
+    {
+      FacilityOptions first = options();
+      first.hand_off_log = on;
+      auto app = build_app([](const AppHandle& handle, auto, auto) { handle.exit(0); }, first);
+      ASSERT_TRUE(app.has_value()) << app.error().message;
+      std::thread second_copy([&] {
+        SocketSenderPlatform sender(socket_file());
+        const std::vector<std::string> arguments = {"/usr/bin/app"};
+        EXPECT_EQ(send_hand_off(sender, encode_hand_off("/", arguments)).outcome,
+                  SendOutcome::answered);
+      });
+      EXPECT_EQ((*app)->run(), 0);
+      second_copy.join();
+    }
+    {
+      // A second copy whose first copy has no socket: it searches, gives up and says so.
+      const InstanceLock first_copy = InstanceLock::try_take(lock_file());
+      ASSERT_EQ(first_copy.state(), LockState::taken);
+      FacilityOptions second = options();
+      second.hand_off_log = on;
+      second.end_second_copy = [](const AppHandle&) {};
+      ASSERT_TRUE(build_app([](const AppHandle&, auto, auto) {}, std::move(second)).has_value());
+    }
+    const auto lines = lines_of(trace);
+    if (!on) {
+      EXPECT_FALSE(std::filesystem::exists(trace)) << ::testing::PrintToString(lines);
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "received arguments=1");
+    EXPECT_TRUE(lines[1].starts_with("sent outcome=not_found searches=40 ms=")) << lines[1];
+  }
 }
 
 TEST_F(SingleInstanceFacility, SecondCopyWithoutReachableFirstCopyExitsWithCodeZero) {

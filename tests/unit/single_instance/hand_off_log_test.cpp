@@ -1,43 +1,27 @@
 #include "velmo/plugins/single_instance/hand_off_log.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
 
+#include "environment_variable.h"
 #include "temp_folder.h"
 
 namespace velmo::plugins::single_instance {
 namespace {
 
+using testing_support::EnvironmentVariable;
 using testing_support::TempFolder;
 
 constexpr const char* variable = "VELMO_SINGLE_INSTANCE_LOG";
 
 // Sets the variable for one test and puts the old state back.
-class LogVariable {
+class LogVariable : public EnvironmentVariable {
  public:
-  explicit LogVariable(const char* value) {
-    if (const char* old = ::getenv(variable)) old_ = old;
-    if (value) {
-      ::setenv(variable, value, 1);
-    } else {
-      ::unsetenv(variable);
-    }
-  }
-  ~LogVariable() {
-    if (old_) {
-      ::setenv(variable, old_->c_str(), 1);
-    } else {
-      ::unsetenv(variable);
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
+  explicit LogVariable(const char* value) : EnvironmentVariable(variable, value) {}
 };
 
 std::string read_all(const std::filesystem::path& file) {

@@ -63,6 +63,10 @@ std::string_view outcome_name(const std::optional<SendOutcome>& outcome) {
   return "failed";
 }
 
+std::optional<HandOffLog> hand_off_log(const FacilityOptions& options) {
+  return options.hand_off_log ? HandOffLog::from_environment() : std::nullopt;
+}
+
 void hand_off_and_end(InstancePlatform& platform, const AppHandle& app,
                       const FacilityOptions& options) {
   const auto started = std::chrono::steady_clock::now();
@@ -71,7 +75,7 @@ void hand_off_and_end(InstancePlatform& platform, const AppHandle& app,
   auto sender = platform.sender();
   // Whatever came of it, this copy is done.
   const SendReport report = send_hand_off(*sender, payload);
-  if (auto log = HandOffLog::from_environment()) {
+  if (auto log = hand_off_log(options)) {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     log->write("sent outcome=" + std::string(outcome_name(report.outcome)) + " searches=" +
@@ -101,7 +105,7 @@ PluginParts single_instance_facility(SecondInstanceCallback callback, FacilityOp
     auto gate = std::make_shared<LoopGate>();
     // Weak, so that the receiver, which lives in the application's resources, keeps no cycle.
     std::weak_ptr<detail::AppCore> weak_core = app.handle().core();
-    const std::optional<HandOffLog> log = HandOffLog::from_environment();
+    const std::optional<HandOffLog> log = hand_off_log(options);
     Delivery delivery = [weak_core, callback, gate, log](std::uint64_t tag,
                                                          std::span<const std::uint8_t> payload) {
       std::optional<HandOff> hand_off = decode_hand_off(tag, payload);

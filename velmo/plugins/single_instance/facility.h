@@ -23,13 +23,15 @@ struct FacilityOptions {
   // How a second copy ends once it has handed off: by default the core's exit clean-up, then
   // exit code 0 (AppHandle::end_process). Tests replace it to stay alive.
   std::function<void(const AppHandle&)> end_second_copy;
+  // A development aid: trace each hand-off to the file VELMO_SINGLE_INSTANCE_LOG names
+  // (hand_off_log.h). Off, the variable is never read.
+  bool hand_off_log = false;
 };
 
 // The facility "single-instance". Its set-up step, run while the application is built, decides
 // whether this copy is the first one: the first keeps the lock and the receiver among the
 // application's resources, released by the exit clean-up; a second hands its working directory
 // and arguments to the first and ends the process with exit code 0 before any window exists.
-// With VELMO_SINGLE_INSTANCE_LOG set, each hand-off is traced to that file (hand_off_log.h).
 PluginParts single_instance_facility(SecondInstanceCallback callback, FacilityOptions options = {});
 
 }  // namespace velmo::plugins::single_instance

@@ -6,8 +6,9 @@
 
 namespace velmo::plugins::single_instance {
 
-// A trace for watching many copies at once, off unless VELMO_SINGLE_INSTANCE_LOG names a file.
-// Every copy appends to that file one line per hand-off it sends or takes:
+// A trace for watching many copies at once, for development builds: the facility reads
+// VELMO_SINGLE_INSTANCE_LOG only when its options turn the trace on, and traces when it names a
+// file. Every copy appends to that file one line per hand-off it sends or takes:
 //   sent outcome=<answered|timed_out|failed|not_found> searches=<n> ms=<n>
 //   received arguments=<n>
 // Each line goes out in one append, so lines of several processes never interleave. A file that
