@@ -129,8 +129,10 @@ std::shared_ptr<ipc::CommandGroup> make_window_commands(std::shared_ptr<const Bu
   add("is_focused", [](const Target& t, const ipc::Invocation&) -> Answer {
     return t.native != nullptr && t.native->is_foreground();
   });
+  add("is_fullscreen", [](const Target& t, const ipc::Invocation&) -> Answer {
+    return t.native ? t.native->is_fullscreen() : t.traits.fullscreen;
+  });
   // Nothing the page may call changes these after the window is made.
-  flag("is_fullscreen", &WindowTraits::fullscreen);
   flag("is_decorated", &WindowTraits::decorations);
   flag("is_resizable", &WindowTraits::resizable);
   flag("is_minimizable", &WindowTraits::minimizable);

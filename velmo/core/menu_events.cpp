@@ -11,10 +11,7 @@ void AppCore::queue_menu_event(std::string item_id) {
 
 void AppCore::deliver_menu_event(const std::string& item_id) {
   const AppHandle app = handle();
-  {
-    std::lock_guard lock(menu_tray_.menu_handlers_mutex);
-    for (const auto& handler : menu_tray_.menu_handlers) handler(app, item_id);
-  }
+  for (const auto& handler : menu_tray_.menu_handlers()) (*handler)(app, item_id);
   notify(run_events::MenuEvent{item_id});
 }
 

@@ -19,16 +19,34 @@ struct TrayRecord {
   std::unique_ptr<platform::TrayIcon> native;
 };
 
-struct MenuTrayState {
-  // Held while the handlers run, so a handler must not register another.
-  std::mutex menu_handlers_mutex;
-  std::vector<MenuEventHandler> menu_handlers;
+// Any thread. Handlers are handed out as snapshots and called outside the locks, so a handler
+// may register another, build a tray icon or remove one; what it registers hears the next event.
+class MenuTrayState {
+ public:
+  using MenuHandlers = std::vector<std::shared_ptr<const MenuEventHandler>>;
 
-  std::mutex tray_handlers_mutex;
-  std::map<std::string, TrayIconEventHandler, std::less<>> tray_handlers;
+  void add_menu_handler(MenuEventHandler handler);
+  MenuHandlers menu_handlers() const;
 
-  std::mutex tray_icons_mutex;
-  std::map<std::string, std::shared_ptr<TrayRecord>, std::less<>> tray_icons;
+  // Replaces the handler registered under `id`.
+  void set_tray_handler(const std::string& id, TrayIconEventHandler handler);
+  // Null when none is registered under `id`.
+  std::shared_ptr<const TrayIconEventHandler> tray_handler(std::string_view id) const;
+  void erase_tray_handler(std::string_view id);
+
+  void add_tray_icon(std::shared_ptr<TrayRecord> record);
+  std::shared_ptr<TrayRecord> find_tray_icon(std::string_view id) const;
+  // The record taken out, or null when no icon is registered under `id`.
+  std::shared_ptr<TrayRecord> take_tray_icon(std::string_view id);
+  void forget_tray_icons();
+
+ private:
+  mutable std::mutex handlers_mutex_;
+  MenuHandlers menu_handlers_;
+  std::map<std::string, std::shared_ptr<const TrayIconEventHandler>, std::less<>> tray_handlers_;
+
+  mutable std::mutex tray_icons_mutex_;
+  std::map<std::string, std::shared_ptr<TrayRecord>, std::less<>> tray_icons_;
 };
 
 }  // namespace velmo::detail

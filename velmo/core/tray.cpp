@@ -132,23 +132,14 @@ Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) && {
         record->native = std::move(*native);
 
         auto& state = core.menu_tray();
-        if (menu_handler) {
-          std::lock_guard lock(state.menu_handlers_mutex);
-          state.menu_handlers.push_back(std::move(menu_handler));
-        }
-        if (tray_handler) {
-          std::lock_guard lock(state.tray_handlers_mutex);
-          state.tray_handlers.insert_or_assign(record->id, std::move(tray_handler));
-        }
+        if (menu_handler) state.add_menu_handler(std::move(menu_handler));
+        if (tray_handler) state.set_tray_handler(record->id, std::move(tray_handler));
         core.resources().add(make_resource([record] {
           if (!record->native) return;
           remove_from_host(*record->native);
           record->native.reset();
         }));
-        {
-          std::lock_guard lock(state.tray_icons_mutex);
-          state.tray_icons.insert_or_assign(record->id, record);
-        }
+        state.add_tray_icon(record);
         return record;
       });
   if (!record) return std::unexpected(record.error());
@@ -156,28 +147,17 @@ Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) && {
 }
 
 std::optional<TrayIcon> find_tray_icon(const AppHandle& app, std::string_view id) {
-  auto& state = app.core()->menu_tray();
-  std::lock_guard lock(state.tray_icons_mutex);
-  auto it = state.tray_icons.find(id);
-  if (it == state.tray_icons.end()) return std::nullopt;
-  return TrayIcon(app, it->second);
+  auto record = app.core()->menu_tray().find_tray_icon(id);
+  if (!record) return std::nullopt;
+  return TrayIcon(app, std::move(record));
 }
 
 bool remove_tray_icon(const AppHandle& app, std::string_view id) {
   auto removed = run_on_loop<bool>(app, [app, key = std::string(id)]() -> Result<bool> {
     auto& state = app.core()->menu_tray();
-    std::shared_ptr<detail::TrayRecord> record;
-    {
-      std::lock_guard lock(state.tray_icons_mutex);
-      auto it = state.tray_icons.find(key);
-      if (it == state.tray_icons.end()) return false;
-      record = std::move(it->second);
-      state.tray_icons.erase(it);
-    }
-    {
-      std::lock_guard lock(state.tray_handlers_mutex);
-      state.tray_handlers.erase(key);
-    }
+    auto record = state.take_tray_icon(key);
+    if (!record) return false;
+    state.erase_tray_handler(key);
     // The resource held for the exit clean-up stays and finds the native icon gone.
     if (record->native) {
       remove_from_host(*record->native);

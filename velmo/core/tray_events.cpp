@@ -9,20 +9,15 @@ void AppCore::queue_tray_event(platform::TrayMouseEvent event) {
 }
 
 void AppCore::deliver_tray_event(const platform::TrayMouseEvent& event) {
-  {
-    std::lock_guard lock(menu_tray_.tray_handlers_mutex);
-    auto handler = menu_tray_.tray_handlers.find(event.id);
-    if (handler != menu_tray_.tray_handlers.end()) {
-      // Only while the icon is still registered: after the exit clean-up forgot it, nothing.
-      if (auto icon = find_tray_icon(handle(), event.id)) handler->second(*icon, event);
-    }
+  if (auto handler = menu_tray_.tray_handler(event.id)) {
+    // Only while the icon is still registered: after the exit clean-up forgot it, nothing.
+    if (auto icon = find_tray_icon(handle(), event.id)) (*handler)(*icon, event);
   }
   notify(run_events::TrayIconEvent{event});
 }
 
 void AppCore::forget_tray_icons() {
-  std::lock_guard lock(menu_tray_.tray_icons_mutex);
-  menu_tray_.tray_icons.clear();
+  menu_tray_.forget_tray_icons();
 }
 
 }  // namespace velmo::detail

@@ -134,6 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"is_maximized", main_label, true, "true"},
                                  {"is_minimized", main_label, true, "false"},
                              }},
+                      // The definition made it windowed; the window is what counts.
+                      Driven{"made fullscreen after creation",
+                             [](auto&, HeadlessWindow& window, auto&) {
+                               ASSERT_TRUE(window.set_fullscreen(true));
+                             },
+                             {{"is_fullscreen", main_label, true, "true"}}},
                       // The core is not told: the answer must still come from the window itself.
                       Driven{"minimised behind the core's back",
                              [](auto&, HeadlessWindow& window, auto&) {

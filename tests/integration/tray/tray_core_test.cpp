@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "tests/integration/tray/tray_fixture.h"
 #include "velmo/core/tray.h"
@@ -57,6 +58,94 @@ TEST(TrayCore, HandlersRunInOrderThenThePlugins) {
                                            "plugin menu pick", "third a", "plugin tray a",
                                            "second b", "plugin tray b"}));
 }
+
+// Handlers that reach back into the tables they were found in, from inside their own event.
+struct Reentry {
+  const char* name;
+  bool from_tray;                                                            // else from the menu
+  std::function<void(const AppHandle&, std::vector<std::string>&)> reenter;  // on the first event
+  std::vector<std::string> log;
+  std::vector<std::string> icons_after;
+};
+
+void PrintTo(const Reentry& r, std::ostream* os) {
+  *os << r.name;
+}
+
+void build_new_icon(const AppHandle& app, std::vector<std::string>& log) {
+  auto made = std::move(tray_named("new", log, "new")).build(app);
+  EXPECT_TRUE(made) << (made ? "" : made.error().message);
+}
+
+class HandlerReentry : public ::testing::TestWithParam<Reentry> {};
+
+// Each finishes; a handler registered inside an event hears the next one, not that one.
+TEST_P(HandlerReentry, HandlersRunOutsideTheLocksOfTheirTables) {
+  const Reentry& row = GetParam();
+  auto made = testing::make_builder();
+  auto* backend = made.backend;
+  std::vector<std::string> log;
+  bool reentered = false;
+  auto reenter_once = [&](const AppHandle& app) {
+    if (std::exchange(reentered, true)) return;
+    row.reenter(app, log);
+  };
+  made.builder.setup([&](App& app) -> Result<void> {
+    const AppHandle handle = app.handle();
+    auto menu = Menu::create(handle);
+    auto item = MenuItem::create(handle, "pick", "Pick");
+    EXPECT_TRUE(menu && item && menu->append(*item));
+    TrayIconBuilder builder;
+    builder.id("t")
+        .menu(*menu)
+        .on_menu_event([&](const AppHandle& app, std::string id) {
+          log.push_back("menu " + id);
+          if (!row.from_tray) reenter_once(app);
+        })
+        .on_tray_icon_event([&](const TrayIcon& icon, TrayMouseEvent) {
+          log.push_back("tray " + icon.id());
+          if (row.from_tray) reenter_once(icon.app());
+        });
+    EXPECT_TRUE(std::move(builder).build(handle));
+    for (int i = 0; i < 2; ++i) {
+      if (row.from_tray) {
+        backend->tray_icon("t")->user_mouse({});
+      } else {
+        EXPECT_TRUE(backend->menu()->user_chooses("pick"));
+      }
+    }
+    orvanel::testing::then_exit(handle, [&, handle] {
+      std::vector<std::string> icons;
+      for (const char* id : {"t", "new"}) {
+        if (find_tray_icon(handle, id)) icons.emplace_back(id);
+      }
+      EXPECT_EQ(icons, row.icons_after);
+    });
+    return {};
+  });
+  auto app = testing::build(std::move(made.builder));
+  EXPECT_EQ(app->run(), 0);
+  EXPECT_EQ(log, row.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrayCore, HandlerReentry,
+    ::testing::Values(
+        Reentry{"MenuHandlerBuildsATrayIcon",
+                false,
+                build_new_icon,
+                {"menu pick", "menu pick", "new menu pick"},
+                {"t", "new"}},
+        Reentry{
+            "TrayHandlerBuildsATrayIcon", true, build_new_icon, {"tray t", "tray t"}, {"t", "new"}},
+        Reentry{"TrayHandlerRemovesItsOwnIcon",
+                true,
+                [](const AppHandle& app, std::vector<std::string>&) {
+                  EXPECT_TRUE(remove_tray_icon(app, "t"));
+                },
+                {"tray t"},
+                {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrayCore, AnotherThreadWaitsForTheLoopAndReleasesNativesThere) {
   auto made = testing::make_builder();
