@@ -183,6 +183,30 @@ def case_watcher_restart(desktop, args):
         again.stop()
 
 
+def case_watcher_comes_later(desktop, args):
+    """Started before the panel, as at log-on: when a watcher comes, the icon registers with it
+    as one item with its tooltip, icon and menu, and Activate raises the window."""
+    client = desktop.launch([str(args.client.resolve())])
+    window = wait_for("the window", lambda: main_window(desktop, visible_only=True), timeout=30)
+    desktop.close_window(window)
+    wait_for("the window to hide", lambda: not main_window(desktop, visible_only=True), timeout=10)
+    watcher = Watcher(desktop)
+    try:
+        item = watcher.next_event("registered", timeout=20)["item"]
+    except HarnessError as error:
+        raise HarnessError(f"{error}; the client said:\n{client.output()}") from None
+    assert watcher.command("items") == [item]
+    props = watcher.command("properties", item=item)
+    assert TITLE in (props["ToolTip"][2], props["ToolTip"][3]), props["ToolTip"]
+    assert [(w, h) for w, h, _ in props["IconPixmap"]] == [(32, 32)], props["IconPixmap"]
+    labels = [entry["props"].get("label") for entry in menu_entries(watcher, item)]
+    assert labels == ["显示主窗口", "退出"], labels
+    watcher.command("call", item=item, method="Activate", args=[10, 10])
+    wait_for("the window on Activate", lambda: main_window(desktop, visible_only=True),
+             timeout=10)
+    assert client.alive()
+
+
 def case_xembed_click_raises(desktop, args):
     """With no StatusNotifierWatcher the icon docks into an XEmbed tray; a left click raises."""
     trayer = shutil.which("trayer")

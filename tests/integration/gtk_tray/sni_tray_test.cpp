@@ -7,6 +7,7 @@
 #include "tests/integration/gtk_tray/tray_support.h"
 #include "tests/integration/gtk_tray/watcher_peer.h"
 #include "velmo/platform/gtk/gtk_menu.h"
+#include "velmo/platform/gtk/linux_tray_icon.h"
 #include "velmo/platform/gtk/sni_tray_icon.h"
 #include "velmo/platform/gtk/tray_factory.h"
 
@@ -14,6 +15,7 @@ namespace tray_test {
 namespace {
 
 using velmo::platform::gtk::GtkMenuImpl;
+using velmo::platform::gtk::LinuxTrayIcon;
 using velmo::platform::gtk::SniTrayIcon;
 using Kind = MenuItemSpec::Kind;
 
@@ -60,12 +62,14 @@ class TraySni : public GtkTest {
     GtkTest::SetUp();
     if (IsSkipped()) return;
     if (!WatcherPeer::available()) GTEST_SKIP() << "no python3 with PyGObject for the watcher peer";
-    ASSERT_TRUE(peer.start());
+    if (watcher_first) {
+      ASSERT_TRUE(peer.start());
+    }
   }
 
-  // The tray set-up's menu: two items, in this order.
-  void make_icon(std::vector<MenuItemSpec> items = {{Kind::normal, "show", "显示主窗口"},
-                                                    {Kind::normal, "quit", "退出"}}) {
+  // The tray set-up's icon and menu (two items, in this order), made without waiting for a host.
+  void create_icon(std::vector<MenuItemSpec> items = {{Kind::normal, "show", "显示主窗口"},
+                                                      {Kind::normal, "quit", "退出"}}) {
     auto made = velmo::platform::gtk::make_linux_menu(items, recorder.menu_callbacks());
     ASSERT_TRUE(made.has_value()) << made.error().message;
     menu = std::dynamic_pointer_cast<GtkMenuImpl>(*made);
@@ -89,11 +93,17 @@ class TraySni : public GtkTest {
     auto icon = velmo::platform::gtk::make_linux_tray_icon(options, std::move(callbacks));
     ASSERT_TRUE(icon.has_value()) << icon.error().message;
     tray = std::move(*icon);
-    sni = dynamic_cast<SniTrayIcon*>(tray.get());
-    ASSERT_NE(sni, nullptr) << "a watcher is on the bus, so the icon should be an SNI item";
+    linux_icon = dynamic_cast<LinuxTrayIcon*>(tray.get());
+    ASSERT_NE(linux_icon, nullptr);
+  }
+
+  // Waits until the item has registered with the watcher and its menu is on the bus.
+  void wait_registered() {
     auto registered = peer.wait_event("registered");
     ASSERT_TRUE(registered.has_value()) << "the item never registered with the watcher";
     item = (*registered)["item"];
+    sni = linux_icon->sni();
+    ASSERT_NE(sni, nullptr);
     // The menu server puts its object on the bus from a callback of its own, which a loaded
     // machine can run after the item has registered.
     ASSERT_TRUE(pump_until(
@@ -104,6 +114,14 @@ class TraySni : public GtkTest {
         << "the item's menu never appeared on the bus";
   }
 
+  void make_icon(std::vector<MenuItemSpec> items = {{Kind::normal, "show", "显示主窗口"},
+                                                    {Kind::normal, "quit", "退出"}}) {
+    ASSERT_NO_FATAL_FAILURE(create_icon(std::move(items)));
+    ASSERT_NE(linux_icon->sni(), nullptr)
+        << "a watcher is on the bus, so the icon should be an SNI item";
+    ASSERT_NO_FATAL_FAILURE(wait_registered());
+  }
+
   json layout() { return peer.request({{"cmd", "layout"}, {"item", item}})["root"]; }
 
   WatcherPeer peer;
@@ -111,8 +129,10 @@ class TraySni : public GtkTest {
   RgbaImage image = test_image();
   std::shared_ptr<GtkMenuImpl> menu;
   std::unique_ptr<TrayIcon> tray;
+  LinuxTrayIcon* linux_icon = nullptr;
   SniTrayIcon* sni = nullptr;
   std::string item;
+  bool watcher_first = true;
 };
 
 TEST_F(TraySni, RegistersWithItsPropertiesAndIcon) {
@@ -318,6 +338,66 @@ TEST_F(TraySni, AWatcherRestartMakesTheItemRegisterAgain) {
   EXPECT_EQ(peer.request({{"cmd", "properties"}, {"item", item}})["ToolTip"][2], "Orvanel");
   EXPECT_EQ(layout_text(layout()), "显示主窗口 退出");
   EXPECT_EQ(recorder.host_restarts, 1);
+}
+
+// The client started before the desktop's panel, as a start at log-on may.
+class TraySniLateWatcher : public TraySni {
+ protected:
+  void SetUp() override {
+    watcher_first = false;
+    TraySni::SetUp();
+  }
+};
+
+TEST_F(TraySniLateWatcher, TheIconBecomesOneItemWithAllItWasGiven) {
+  ASSERT_NO_FATAL_FAILURE(create_icon());
+  pump_for(0.3);
+  EXPECT_EQ(linux_icon->sni(), nullptr);
+  EXPECT_NE(linux_icon->xembed(), nullptr) << "an XEmbed host could show it meanwhile";
+  // Changes while waiting count as much as the first settings.
+  ASSERT_TRUE(tray->set_tooltip("3 new leads"));
+  ASSERT_TRUE(tray->set_menu_on_left_click(true));
+
+  ASSERT_TRUE(peer.start());
+  ASSERT_NO_FATAL_FAILURE(wait_registered());
+  EXPECT_EQ(linux_icon->xembed(), nullptr) << "still an XEmbed icon as well";
+  EXPECT_EQ(peer.request({{"cmd", "items"}}), json::array({item}));
+  EXPECT_TRUE(peer.drain_events("registered").empty()) << "registered more than once";
+
+  const json props = peer.request({{"cmd", "properties"}, {"item", item}});
+  EXPECT_EQ(props["Id"], "main-tray");
+  EXPECT_EQ(props["Title"], "Orvanel CRM");
+  EXPECT_EQ(props["ToolTip"][2], "3 new leads");
+  EXPECT_EQ(props["Menu"], menu->dbus_object_path());
+  ASSERT_EQ(props["IconPixmap"].size(), 1u);
+  EXPECT_EQ(base64_decode(props["IconPixmap"][0][2]), *velmo::platform::gtk::argb_from_rgba(image));
+  EXPECT_EQ(layout_text(layout()), "显示主窗口 退出");
+
+  // The handlers came along: the host's click reaches the tray's, a menu choice the menu's.
+  peer.request(
+      {{"cmd", "call"}, {"item", item}, {"method", "Activate"}, {"args", json::array({5, 5})}});
+  pump_until([&] { return recorder.events.size() >= 2 && menu->is_open(); }, 5);
+  EXPECT_EQ(recorder.clicks(), (std::vector<std::string>{"click/left/down", "click/left/up"}));
+  EXPECT_TRUE(menu->is_open()) << "the left click lost its menu";
+  gtk_menu_popdown(menu->native());
+  peer.request({{"cmd", "event"},
+                {"item", item},
+                {"menu_id", *layout_id(layout(), "退出")},
+                {"name", "clicked"}});
+  pump_until([&] { return !recorder.activated.empty(); }, 5);
+  EXPECT_EQ(recorder.activated, (std::vector<std::string>{"quit"}));
+}
+
+TEST_F(TraySniLateWatcher, AnIconOutOfTheHostStaysOutUntilAddedAgain) {
+  ASSERT_NO_FATAL_FAILURE(create_icon());
+  ASSERT_TRUE(tray->remove_from_host());
+  ASSERT_TRUE(peer.start());
+  ASSERT_TRUE(pump_until([&] { return linux_icon->sni() != nullptr; }, 10));
+  EXPECT_EQ(linux_icon->xembed(), nullptr);
+  EXPECT_TRUE(peer.drain_events("registered").empty());
+  ASSERT_TRUE(tray->add_to_host());
+  ASSERT_NO_FATAL_FAILURE(wait_registered());
+  EXPECT_EQ(peer.request({{"cmd", "items"}}), json::array({item}));
 }
 
 }  // namespace

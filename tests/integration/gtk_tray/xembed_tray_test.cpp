@@ -5,6 +5,7 @@
 
 #include "tests/integration/gtk_tray/tray_support.h"
 #include "velmo/platform/gtk/gtk_menu.h"
+#include "velmo/platform/gtk/linux_tray_icon.h"
 #include "velmo/platform/gtk/tray_factory.h"
 #include "velmo/platform/gtk/xembed_tray_icon.h"
 
@@ -12,6 +13,7 @@ namespace tray_test {
 namespace {
 
 using velmo::platform::gtk::GtkMenuImpl;
+using velmo::platform::gtk::LinuxTrayIcon;
 using velmo::platform::gtk::XembedTrayIcon;
 using Kind = MenuItemSpec::Kind;
 
@@ -73,7 +75,9 @@ class TrayXembed : public GtkTest {
     auto icon = velmo::platform::gtk::make_linux_tray_icon(options, std::move(callbacks));
     ASSERT_TRUE(icon.has_value()) << icon.error().message;
     tray = std::move(*icon);
-    xembed = dynamic_cast<XembedTrayIcon*>(tray.get());
+    auto* linux_icon = dynamic_cast<LinuxTrayIcon*>(tray.get());
+    ASSERT_NE(linux_icon, nullptr);
+    xembed = linux_icon->xembed();
     ASSERT_NE(xembed, nullptr) << "without a watcher on the bus the icon should use XEmbed";
   }
 

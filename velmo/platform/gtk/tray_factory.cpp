@@ -1,8 +1,7 @@
 #include "velmo/platform/gtk/tray_factory.h"
 
 #include "velmo/platform/gtk/gtk_menu.h"
-#include "velmo/platform/gtk/sni_tray_icon.h"
-#include "velmo/platform/gtk/xembed_tray_icon.h"
+#include "velmo/platform/gtk/linux_tray_icon.h"
 
 namespace velmo::platform::gtk {
 namespace {
@@ -15,30 +14,12 @@ g_object_ptr<GDBusConnection> session_bus() {
   return bus;
 }
 
-bool has_owner(GDBusConnection* bus, const char* name) {
-  GError* raw = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
-      &raw);
-  g_error_ptr error(raw);
-  if (reply == nullptr) return false;
-  gboolean owned = FALSE;
-  g_variant_get(reply, "(b)", &owned);
-  g_variant_unref(reply);
-  return owned != FALSE;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<TrayIcon>> make_linux_tray_icon(const TrayIconOptions& options,
                                                        TrayIconCallbacks callbacks) {
-  if (auto bus = session_bus(); bus && has_owner(bus.get(), kStatusNotifierWatcher)) {
-    auto icon = SniTrayIcon::create(bus.get(), options, std::move(callbacks));
-    if (!icon) return std::unexpected(icon.error());
-    return std::unique_ptr<TrayIcon>(std::move(*icon));
-  }
-  auto icon = XembedTrayIcon::create(options, std::move(callbacks));
+  auto bus = session_bus();
+  auto icon = LinuxTrayIcon::create(bus.get(), options, std::move(callbacks));
   if (!icon) return std::unexpected(icon.error());
   return std::unique_ptr<TrayIcon>(std::move(*icon));
 }

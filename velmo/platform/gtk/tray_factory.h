@@ -9,8 +9,9 @@
 
 namespace velmo::platform::gtk {
 
-// A StatusNotifierItem when a StatusNotifierWatcher is on the session bus, else an XEmbed icon.
-// Succeeds without any tray host; the icon then waits for one.
+// A StatusNotifierItem when a StatusNotifierWatcher is on the session bus, else an XEmbed icon
+// that becomes one when a watcher appears (linux_tray_icon.h). Succeeds without any tray host;
+// the icon then waits for one.
 Result<std::unique_ptr<TrayIcon>> make_linux_tray_icon(const TrayIconOptions& options,
                                                        TrayIconCallbacks callbacks);
 
