@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libidn2-dev libpcre2-dev libpng-dev libbrotli-dev
+  nlohmann-json3-dev libicu-dev libpcre2-dev libpng-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
   xvfb openbox xdotool wmctrl trayer x11-utils imagemagick dbus dbus-bin
   python3 python3-gi python3-dbus gir1.2-gtk-3.0 gir1.2-webkit2-4.1

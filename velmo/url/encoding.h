@@ -35,8 +35,6 @@ inline int hex_value(char c) {
 // (at least 1), which a decoder replaces by one U+FFFD.
 int utf8_sequence(std::string_view s, size_t i);
 
-bool is_valid_utf8(std::string_view s);
-
 // Appends `input` to `out`, percent-encoding the bytes in `set`.
 void append_percent_encoded(std::string& out, std::string_view input, PercentEncodeSet set);
 

@@ -1,5 +1,6 @@
 #include "velmo/url/encoding.h"
 #include "velmo/url/host_parsers.h"
+#include "velmo/url/idna.h"
 #include "velmo/url/url.h"
 
 namespace velmo::url {
@@ -38,7 +39,7 @@ std::expected<Host, UrlError> parse_host(std::string_view input, bool is_opaque)
     decoded = percent_decode(input);
     domain = decoded;
   }
-  auto ascii = domain_to_ascii(domain, false);
+  auto ascii = domain_to_ascii(domain);
   if (!ascii) return std::unexpected(ascii.error());
   if (detail::ends_in_a_number(*ascii)) {
     auto address = detail::parse_ipv4(*ascii);

@@ -72,19 +72,6 @@ int utf8_sequence(std::string_view s, size_t i) {
   return need + 1;
 }
 
-bool is_valid_utf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const int n = utf8_sequence(s, i);
-    if (n < 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 void append_percent_encoded(std::string& out, std::string_view input, PercentEncodeSet set) {
   const Table& table = kTables[static_cast<size_t>(set)];
   size_t i = 0;

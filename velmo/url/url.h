@@ -149,9 +149,4 @@ std::string percent_decode(std::string_view input);
 // The host parser. `is_opaque` selects the opaque-host parser for non-special URLs.
 std::expected<Host, UrlError> parse_host(std::string_view input, bool is_opaque);
 
-// domain to ASCII with the standard's options (CheckHyphens off, transitional off,
-// VerifyDnsLength = be_strict), followed by the forbidden-domain-code-point check. ASCII input is
-// only lowercased, its "xn--" labels taken as written; the rest goes through libidn2.
-std::expected<std::string, UrlError> domain_to_ascii(std::string_view domain, bool be_strict);
-
 }  // namespace velmo::url

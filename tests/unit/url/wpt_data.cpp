@@ -1,5 +1,7 @@
 #include "wpt_data.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,8 +63,7 @@ std::string replace_lone_surrogates(std::string_view text) {
 }
 
 nlohmann::json load_vectors(std::string_view relative_path) {
-  const std::string path =
-      std::string(VELMO_SHARED_DIR) + "/conformance/wpt/url/" + std::string(relative_path);
+  const std::string path = std::string(VELMO_TEST_DATA_DIR) + "/wpt/" + std::string(relative_path);
   std::ifstream in(path);
   if (!in) {
     std::fprintf(stderr, "cannot open test vectors %s\n", path.c_str());
@@ -79,6 +80,26 @@ std::vector<Vector> load_object_vectors(std::string_view relative_path) {
   for (size_t i = 0; i < all.size(); ++i)
     if (all[i].is_object()) out.push_back({i, all[i]});
   return out;
+}
+
+void check_vector(const KnownFailures& known, const std::string& key,
+                  const std::function<void()>& check) {
+  const auto listed = known.find(key);
+  if (listed == known.end()) {
+    check();
+    return;
+  }
+  testing::TestPartResultArray failures;
+  {
+    testing::ScopedFakeTestPartResultReporter intercept(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    check();
+  }
+  if (failures.size() == 0)
+    ADD_FAILURE() << "listed as a known failure but passes, take it off the list: "
+                  << listed->second;
+  else
+    testing::Test::RecordProperty("known_failure", listed->second);
 }
 
 void PrintTo(const Vector& v, std::ostream* os) {

@@ -1,9 +1,12 @@
 #pragma once
 
-// Loading of the shared conformance vectors and naming of their test cases.
+// Loading of the conformance vectors under tests/data/wpt, naming of their test cases and
+// running of the ones we knowingly fail.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -20,12 +23,20 @@ struct Vector {
 
 void PrintTo(const Vector& v, std::ostream* os);
 
-// Parses a file under the shared conformance folder; an unreadable file ends the program, since
-// a suite without its vectors would pass vacuously.
+// Parses a file under tests/data/wpt (e.g. "url/toascii.json"); an unreadable file ends the
+// program, since a suite without its vectors would pass vacuously.
 nlohmann::json load_vectors(std::string_view relative_path);
 
 // The objects of a file whose top level is an array; the strings between them are comments.
 std::vector<Vector> load_object_vectors(std::string_view relative_path);
+
+// Vectors we knowingly do not meet, keyed as each suite names its vectors, each with why.
+using KnownFailures = std::map<std::string, std::string>;
+
+// Runs `check`, which reports through gtest. A vector listed in `known` runs too but must still
+// fail, so that a fix shows: its test fails until the listing goes.
+void check_vector(const KnownFailures& known, const std::string& key,
+                  const std::function<void()>& check);
 
 std::string replace_lone_surrogates(std::string_view json_text);
 

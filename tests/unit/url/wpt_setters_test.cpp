@@ -1,9 +1,8 @@
-// The setter vectors of the shared conformance data: each sets one attribute on a parsed URL and
+// The setter vectors of the conformance data: each sets one attribute on a parsed URL and
 // checks the getters named in "expected".
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "velmo/url/url.h"
@@ -23,14 +22,12 @@ void PrintTo(const Vector& v, std::ostream* os) {
   *os << v.data.dump();
 }
 
-const std::map<std::string, std::string>& known_failures() {
-  static const std::map<std::string, std::string> list = {};
-  return list;
-}
+// Keyed by "<setter> <href> <new_value>".
+const url_test::KnownFailures kKnownFailures = {};
 
 std::vector<Vector> vectors() {
   std::vector<Vector> out;
-  const nlohmann::json all = url_test::load_vectors("resources/setters_tests.json");
+  const nlohmann::json all = url_test::load_vectors("url/setters_tests.json");
   for (const auto& [setter, cases] : all.items()) {
     if (setter == "comment") continue;
     for (size_t i = 0; i < cases.size(); ++i) out.push_back({setter, i, cases[i]});
@@ -81,19 +78,20 @@ std::string get(const Url& url, const std::string& getter) {
 
 class SetterData : public testing::TestWithParam<Vector> {};
 
-TEST_P(SetterData, Sets) {
-  const Vector& v = GetParam();
-  const std::string href = v.data.at("href").get<std::string>();
-  const std::string value = v.data.at("new_value").get<std::string>();
-  if (auto it = known_failures().find(v.setter + " " + href + " " + value);
-      it != known_failures().end())
-    GTEST_SKIP() << "known failure: " << it->second;
-
+void check(const Vector& v, const std::string& href, const std::string& value) {
   auto url = Url::parse(href);
   ASSERT_TRUE(url) << url.error().message;
   apply(*url, v.setter, value);
   for (const auto& [getter, expected] : v.data.at("expected").items())
     EXPECT_EQ(get(*url, getter), expected.get<std::string>()) << getter;
+}
+
+TEST_P(SetterData, Sets) {
+  const Vector& v = GetParam();
+  const std::string href = v.data.at("href").get<std::string>();
+  const std::string value = v.data.at("new_value").get<std::string>();
+  url_test::check_vector(kKnownFailures, v.setter + " " + href + " " + value,
+                         [&] { check(v, href, value); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Wpt, SetterData, testing::ValuesIn(vectors()),

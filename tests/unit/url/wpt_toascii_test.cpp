@@ -1,9 +1,8 @@
-// The domain-to-ASCII vectors of the shared conformance data, run through the host of a special
+// The domain-to-ASCII vectors of the conformance data, run through the host of a special
 // URL ("https://<input>/") and of a host setter, as the vectors are meant to be used.
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "velmo/url/url.h"
@@ -14,34 +13,21 @@ namespace {
 using url_test::Vector;
 using velmo::url::Url;
 
-const std::map<std::string, std::string>& known_failures() {
-  // libidn2 applies IDNA2008 rules (hyphen placement, DNS label length, its older Unicode
-  // tables and its disallowed symbols) on top of the UTS #46 mapping that the standard asks for.
-  static const std::map<std::string, std::string> list = {
-      {"a\u2020--", "libidn2 rejects \"--\" in the third and fourth position"},
-      {"-\u2020", "libidn2 rejects a label that begins with a hyphen"},
-      {"x01234567890123456789012345678901234567890123456789012345678901\u2020",
-       "libidn2 always enforces the 63-octet label limit"},
-      {"www.lookout\u2027net", "U+2027 is disallowed by IDNA2008"},
-      {"look\u180eout.net", "libidn2 rejects U+180E instead of ignoring it"},
-      {"look\u206bout.net", "libidn2 rejects U+206B instead of ignoring it"},
-      {"\u2665.net", "symbols are disallowed by IDNA2008"},
-      {"\u04c0.com", "libidn2 does not map U+04C0"},
-      {"\U0002f868.com", "libidn2 does not map the CJK compatibility ideograph"},
-      {"\u2183.com", "libidn2 does not map U+2183"},
-      {"\u1e9e.com", "libidn2 does not map capital sharp s"},
-      {"\u1e9e.foo.com", "libidn2 does not map capital sharp s"},
-  };
-  return list;
-}
+// Keyed by input. Each is newer Unicode data in the vectors than in ICU 72 (Unicode 15.0), the
+// ICU of Debian 12.
+const url_test::KnownFailures kKnownFailures = {
+    {"look\u180eout.net", "UTS #46 16.0 ignores U+180E, which ICU 72 refuses"},
+    {"look\u206bout.net", "UTS #46 16.0 ignores U+206B, which ICU 72 refuses"},
+    {"\u04c0.com", "UTS #46 16.0 maps U+04C0 to U+04CF, which ICU 72 refuses"},
+    {"\U0002f868.com",
+     "UTS #46 16.0 maps the CJK compatibility ideograph U+2F868, which ICU 72 refuses"},
+    {"\u2183.com", "UTS #46 16.0 maps U+2183 to U+2184, which ICU 72 refuses"},
+    {"\u1e9e.com", "UTS #46 15.1 maps U+1E9E to U+00DF; ICU 72 maps it to \"ss\""},
+    {"\u1e9e.foo.com", "UTS #46 15.1 maps U+1E9E to U+00DF; ICU 72 maps it to \"ss\""},
+};
 
-class ToAsciiData : public testing::TestWithParam<Vector> {};
-
-TEST_P(ToAsciiData, ConvertsHost) {
-  const nlohmann::json& v = GetParam().data;
+void check(const nlohmann::json& v) {
   const std::string input = v.at("input").get<std::string>();
-  if (auto it = known_failures().find(input); it != known_failures().end())
-    GTEST_SKIP() << "known failure: " << it->second;
   const bool fails = v.at("output").is_null();
 
   const auto url = Url::parse("https://" + input + "/x");
@@ -65,8 +51,15 @@ TEST_P(ToAsciiData, ConvertsHost) {
   EXPECT_EQ(target->hostname(), fails ? "x" : v.at("output").get<std::string>());
 }
 
+class ToAsciiData : public testing::TestWithParam<Vector> {};
+
+TEST_P(ToAsciiData, ConvertsHost) {
+  const nlohmann::json& v = GetParam().data;
+  url_test::check_vector(kKnownFailures, v.at("input").get<std::string>(), [&] { check(v); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Wpt, ToAsciiData,
-                         testing::ValuesIn(url_test::load_object_vectors("resources/toascii.json")),
+                         testing::ValuesIn(url_test::load_object_vectors("url/toascii.json")),
                          url_test::input_case_name);
 
 }  // namespace

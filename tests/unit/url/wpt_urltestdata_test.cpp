@@ -1,9 +1,8 @@
-// Every parsing vector of the shared conformance data: failures must fail, the rest must give
+// Every parsing vector of the conformance data: failures must fail, the rest must give
 // every getter exactly.
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "velmo/url/url.h"
@@ -14,23 +13,11 @@ namespace {
 using url_test::Vector;
 using velmo::url::Url;
 
-// Vectors we knowingly do not meet, keyed by input, each with why.
-const std::map<std::string, std::string>& known_failures() {
-  static const std::map<std::string, std::string> list = {
-      {"ftp://%e2%98%83", "libidn2 applies IDNA2008, which disallows U+2603"},
-      {"https://%e2%98%83", "libidn2 applies IDNA2008, which disallows U+2603"},
-  };
-  return list;
-}
+// Keyed by input.
+const url_test::KnownFailures kKnownFailures = {};
 
-class UrlTestData : public testing::TestWithParam<Vector> {};
-
-TEST_P(UrlTestData, Parses) {
-  const nlohmann::json& v = GetParam().data;
+void check(const nlohmann::json& v) {
   const std::string input = v.at("input").get<std::string>();
-  if (auto it = known_failures().find(input); it != known_failures().end())
-    GTEST_SKIP() << "known failure: " << it->second;
-
   std::optional<Url> base;
   if (v.contains("base") && v.at("base").is_string()) {
     auto parsed_base = Url::parse(v.at("base").get<std::string>());
@@ -63,9 +50,15 @@ TEST_P(UrlTestData, Parses) {
   EXPECT_EQ(again->href(), url->href());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wpt, UrlTestData,
-    testing::ValuesIn(url_test::load_object_vectors("resources/urltestdata.json")),
-    url_test::input_case_name);
+class UrlTestData : public testing::TestWithParam<Vector> {};
+
+TEST_P(UrlTestData, Parses) {
+  const nlohmann::json& v = GetParam().data;
+  url_test::check_vector(kKnownFailures, v.at("input").get<std::string>(), [&] { check(v); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData,
+                         testing::ValuesIn(url_test::load_object_vectors("url/urltestdata.json")),
+                         url_test::input_case_name);
 
 }  // namespace

@@ -1,10 +1,7 @@
-// Runs every vector of the shared URL-pattern conformance data against UrlPattern.
-#include <gtest/gtest-spi.h>
+// Runs every vector of the URL-pattern conformance data against UrlPattern.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -23,14 +20,8 @@ using nlohmann::json;
 constexpr const char* kComponents[] = {"protocol", "username", "password", "hostname",
                                        "port",     "pathname", "search",   "hash"};
 
-// Vectors we knowingly fail, keyed by pattern and inputs, each with its reason.
-const std::map<std::string, std::string>& known_failures() {
-  static const std::map<std::string, std::string> failures = {
-      {"[\"http://\xF0\x9F\x9A\xB2.com/\"] [\"http://\xF0\x9F\x9A\xB2.com/\"]",
-       "the URL parser refuses the emoji host that browsers map to xn--h78h.com"},
-  };
-  return failures;
-}
+// Keyed by pattern and inputs (vector_key).
+const url_test::KnownFailures kKnownFailures = {};
 
 struct Vector {
   std::size_t index;
@@ -47,11 +38,7 @@ std::string vector_key(const json& entry) {
 }
 
 std::vector<Vector> load_vectors() {
-  std::ifstream in(std::string(VELMO_SHARED_DIR) +
-                   "/conformance/wpt/urlpattern/resources/urlpatterntestdata.json");
-  if (!in) return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const json data = json::parse(url_test::replace_lone_surrogates(text));
+  const json data = url_test::load_vectors("urlpattern/urlpatterntestdata.json");
   std::vector<Vector> vectors;
   for (std::size_t i = 0; i < data.size(); ++i) vectors.push_back({i, data[i]});
   return vectors;
@@ -303,28 +290,13 @@ void run_vector(const json& entry) {
 
 TEST_P(WptUrlPatternTest, MatchesBrowserBehaviour) {
   const json& entry = GetParam().entry;
-  const auto known = known_failures().find(vector_key(entry));
-  if (known == known_failures().end()) {
-    run_vector(entry);
-    return;
-  }
-  // A listed vector must still fail; once it passes, it leaves the list.
-  {
-    testing::TestPartResultArray failures;
-    {
-      testing::ScopedFakeTestPartResultReporter reporter(
-          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-      run_vector(entry);
-    }
-    if (failures.size() == 0) FAIL() << "listed as known failing but passes: " << known->second;
-  }
-  GTEST_SKIP() << "known failure: " << known->second;
+  url_test::check_vector(kKnownFailures, vector_key(entry), [&] { run_vector(entry); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Wpt, WptUrlPatternTest, testing::ValuesIn(load_vectors()), vector_name);
 
 TEST(WptUrlPatternData, IsPresent) {
-  EXPECT_FALSE(load_vectors().empty()) << "conformance data missing under " VELMO_SHARED_DIR;
+  EXPECT_FALSE(load_vectors().empty()) << "no URL-pattern conformance vectors";
 }
 
 }  // namespace

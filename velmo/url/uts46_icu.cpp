@@ -1,0 +1,92 @@
+// UTS #46 processing through ICU, which the system web view loads anyway.
+
+#include <unicode/uidna.h>
+
+#include <climits>
+#include <memory>
+
+#include "velmo/url/idna.h"
+
+namespace velmo::url::detail {
+namespace {
+
+struct UidnaClose {
+  void operator()(UIDNA* idna) const { uidna_close(idna); }
+};
+
+// ICU reports these whatever the options; the URL Standard turns off the checks they belong to
+// (CheckHyphens, VerifyDnsLength), and empty labels fall under the DNS lengths too.
+constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                    UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                    UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+
+struct Processor {
+  std::unique_ptr<UIDNA, UidnaClose> idna;
+  UErrorCode open_error = U_ZERO_ERROR;
+};
+
+// The instance is immutable once open, so every thread shares it.
+const Processor& processor() {
+  static const Processor instance = [] {
+    Processor p;
+    p.idna.reset(uidna_openUTS46(
+        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &p.open_error));
+    if (U_FAILURE(p.open_error)) p.idna.reset();
+    return p;
+  }();
+  return instance;
+}
+
+const char* describe(uint32_t errors) {
+  struct Reason {
+    uint32_t bit;
+    const char* text;
+  };
+  static constexpr Reason kReasons[] = {
+      {UIDNA_ERROR_DISALLOWED, "a code point that domains may not hold"},
+      {UIDNA_ERROR_PUNYCODE, "an \"xn--\" label that is not valid Punycode"},
+      {UIDNA_ERROR_INVALID_ACE_LABEL, "an \"xn--\" label that does not decode to a valid label"},
+      {UIDNA_ERROR_LEADING_COMBINING_MARK, "a label that begins with a combining mark"},
+      {UIDNA_ERROR_BIDI, "a label that breaks the bidirectional rules"},
+      {UIDNA_ERROR_CONTEXTJ, "a joiner out of its context"},
+      {UIDNA_ERROR_LABEL_HAS_DOT, "a label that holds a full stop"},
+  };
+  for (const Reason& r : kReasons)
+    if (errors & r.bit) return r.text;
+  return "a label that is not valid";
+}
+
+}  // namespace
+
+std::expected<std::string, UrlError> uts46_to_ascii(std::string_view domain) {
+  const Processor& p = processor();
+  if (!p.idna)
+    return std::unexpected(UrlError{std::string("international domain names unavailable: ") +
+                                    u_errorName(p.open_error)});
+  if (domain.size() > INT32_MAX / 4) return std::unexpected(UrlError{"domain too long"});
+
+  // Room for the usual case; the mapping and Punycode may need more, which ICU then tells.
+  std::string out(domain.size() * 2 + 16, '\0');
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  UErrorCode status = U_ZERO_ERROR;
+  const auto convert = [&] {
+    return uidna_nameToASCII_UTF8(p.idna.get(), domain.data(), static_cast<int32_t>(domain.size()),
+                                  out.data(), static_cast<int32_t>(out.size()), &info, &status);
+  };
+  int32_t length = convert();
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(length), '\0');
+    info = UIDNA_INFO_INITIALIZER;
+    status = U_ZERO_ERROR;
+    length = convert();
+  }
+  if (U_FAILURE(status))
+    return std::unexpected(
+        UrlError{std::string("international domain name refused: ") + u_errorName(status)});
+  if (const uint32_t errors = info.errors & ~kIgnoredErrors; errors != 0)
+    return std::unexpected(UrlError{std::string("invalid domain: ") + describe(errors)});
+  out.resize(static_cast<size_t>(length));
+  return out;
+}
+
+}  // namespace velmo::url::detail
