@@ -2,6 +2,7 @@
 
 #include <unicode/uidna.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -56,6 +57,52 @@ const char* describe(uint32_t errors) {
   return "a label that is not valid";
 }
 
+struct Converted {
+  std::string text;
+  uint32_t errors;
+};
+
+using ConvertFn = int32_t(const UIDNA*, const char*, int32_t, char*, int32_t, UIDNAInfo*,
+                          UErrorCode*);
+
+std::expected<Converted, UrlError> convert(const UIDNA* idna, ConvertFn* fn,
+                                           std::string_view name) {
+  // Room for the usual case; the mapping and Punycode may need more, which ICU then tells.
+  std::string out(name.size() * 2 + 16, '\0');
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  UErrorCode status = U_ZERO_ERROR;
+  const auto run = [&] {
+    return fn(idna, name.data(), static_cast<int32_t>(name.size()), out.data(),
+              static_cast<int32_t>(out.size()), &info, &status);
+  };
+  int32_t length = run();
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(length), '\0');
+    info = UIDNA_INFO_INITIALIZER;
+    status = U_ZERO_ERROR;
+    length = run();
+  }
+  if (U_FAILURE(status))
+    return std::unexpected(
+        UrlError{std::string("international domain name refused: ") + u_errorName(status)});
+  out.resize(static_cast<size_t>(length));
+  return Converted{std::move(out), info.errors};
+}
+
+// UTS #46 refuses a label that begins with "xn--" once decoded; ICU 72 reports it only as
+// hyphens in the third and fourth place, which the standard's options ignore.
+bool decodes_to_ace_prefix(const UIDNA* idna, std::string_view ascii) {
+  const auto unicode = convert(idna, uidna_nameToUnicodeUTF8, ascii);
+  if (!unicode) return true;
+  const std::string_view text = unicode->text;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('.', start), text.size());
+    if (text.substr(start, end - start).starts_with("xn--")) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::expected<std::string, UrlError> uts46_to_ascii(std::string_view domain) {
@@ -65,28 +112,13 @@ std::expected<std::string, UrlError> uts46_to_ascii(std::string_view domain) {
                                     u_errorName(p.open_error)});
   if (domain.size() > INT32_MAX / 4) return std::unexpected(UrlError{"domain too long"});
 
-  // Room for the usual case; the mapping and Punycode may need more, which ICU then tells.
-  std::string out(domain.size() * 2 + 16, '\0');
-  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-  UErrorCode status = U_ZERO_ERROR;
-  const auto convert = [&] {
-    return uidna_nameToASCII_UTF8(p.idna.get(), domain.data(), static_cast<int32_t>(domain.size()),
-                                  out.data(), static_cast<int32_t>(out.size()), &info, &status);
-  };
-  int32_t length = convert();
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    out.assign(static_cast<size_t>(length), '\0');
-    info = UIDNA_INFO_INITIALIZER;
-    status = U_ZERO_ERROR;
-    length = convert();
-  }
-  if (U_FAILURE(status))
-    return std::unexpected(
-        UrlError{std::string("international domain name refused: ") + u_errorName(status)});
-  if (const uint32_t errors = info.errors & ~kIgnoredErrors; errors != 0)
+  auto ascii = convert(p.idna.get(), uidna_nameToASCII_UTF8, domain);
+  if (!ascii) return std::unexpected(ascii.error());
+  if (const uint32_t errors = ascii->errors & ~kIgnoredErrors; errors != 0)
     return std::unexpected(UrlError{std::string("invalid domain: ") + describe(errors)});
-  out.resize(static_cast<size_t>(length));
-  return out;
+  if ((ascii->errors & UIDNA_ERROR_HYPHEN_3_4) && decodes_to_ace_prefix(p.idna.get(), ascii->text))
+    return std::unexpected(UrlError{"invalid domain: an \"xn--\" label that decodes to another"});
+  return std::move(ascii->text);
 }
 
 }  // namespace velmo::url::detail

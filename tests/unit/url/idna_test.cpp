@@ -44,6 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "xn--a.b\xC3\xBC"
                          "cher.example",
                          std::nullopt},
+                    Case{"HyphensInThirdAndFourthPlaceStay",
+                         "ab--cd.b\xC3\xBC"
+                         "cher.example",
+                         "ab--cd.xn--bcher-kva.example"},
+                    // "xn--xn---yna" decodes to "xn--\u00DF".
+                    Case{"AceLabelDecodingToAnAceLabel",
+                         "xn--xn---yna.b\xC3\xBC"
+                         "cher.example",
+                         std::nullopt},
                     Case{"UnicodeLabel",
                          "b\xC3\xBC"
                          "cher.example",
