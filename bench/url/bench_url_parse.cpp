@@ -44,4 +44,13 @@ void BM_ParseUnicodeHost(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseUnicodeHost);
 
+// The same host as written in links: ASCII, so only lowercased.
+void BM_ParseAceHost(benchmark::State& state) {
+  for (auto _ : state) {
+    auto url = Url::parse("https://xn--bcher-kva.example/");
+    benchmark::DoNotOptimize(url);
+  }
+}
+BENCHMARK(BM_ParseAceHost);
+
 }  // namespace
