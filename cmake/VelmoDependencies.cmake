@@ -52,11 +52,15 @@ function(velmo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# velmo_gtest(<name> SOURCES ... DEPS ...): one executable, every test case its own ctest.
+# velmo_gtest(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT s]): one executable, every test
+# case its own ctest, labelled `unit` unless LABELS says otherwise.
 function(velmo_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
@@ -83,11 +87,27 @@ function(velmo_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
+# Whether each e2e case can run in a network namespace of its own (tests/e2e/netns.py); asked
+# once per configure, since it depends on the machine and the user, not on the sources.
+function(velmo_probe_private_network)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/e2e/netns.py
+    RESULT_VARIABLE failed OUTPUT_VARIABLE reason OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed)
+    message(STATUS "e2e: no private network namespaces (${reason}); "
+                   "the cases on the development port take turns")
+    set(VELMO_E2E_SHARED_NETWORK ON PARENT_SCOPE)
+  else()
+    set(VELMO_E2E_SHARED_NETWORK OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
 # velmo_e2e_cases(<group> SCRIPT <file> CASES ... [ARGS ...] [TIMEOUT s] [LABELS ...] [DEV_PORT]):
 # one ctest e2e.<group>.<case> per case, running `<script> --client <client> ARGS... <case>` on
 # the system interpreter. The script skips itself (exit 77) when the client is not built.
-# DEV_PORT: the cases serve the development base address, which is one fixed port, so they take
-# turns with every other case that does.
+# DEV_PORT: the cases serve the development base address, which is one fixed port. Each case has
+# a loopback of its own, so they run side by side; only where the machine makes no network
+# namespaces (VELMO_E2E_SHARED_NETWORK) do they take turns with every other case that does.
 function(velmo_e2e_cases group)
   cmake_parse_arguments(ARG "DEV_PORT" "SCRIPT;TIMEOUT" "CASES;ARGS;LABELS" ${ARGN})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -102,13 +122,17 @@ function(velmo_e2e_cases group)
   else()
     set(client "${CMAKE_BINARY_DIR}/src/orvanel")
   endif()
+  set(port_flag)
+  if(ARG_DEV_PORT)
+    set(port_flag --dev-port)
+  endif()
   foreach(case IN LISTS ARG_CASES)
     add_test(NAME e2e.${group}.${case}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT}
-        --client ${client} ${ARG_ARGS} ${case})
+        --client ${client} ${port_flag} ${ARG_ARGS} ${case})
     set_tests_properties(e2e.${group}.${case} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77 LABELS "${ARG_LABELS}")
-    if(ARG_DEV_PORT)
+    if(ARG_DEV_PORT AND VELMO_E2E_SHARED_NETWORK)
       set_tests_properties(e2e.${group}.${case} PROPERTIES RESOURCE_LOCK orvanel_dev_port)
     endif()
   endforeach()

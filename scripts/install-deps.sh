@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
   xvfb openbox xdotool wmctrl trayer x11-utils imagemagick dbus dbus-bin
   python3 python3-gi python3-dbus gir1.2-gtk-3.0 gir1.2-webkit2-4.1
+  fonts-wqy-microhei  # the tray menu and the pages are in Chinese; the smallest CJK font
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-16 libclang-rt-16-dev)

@@ -12,6 +12,7 @@ from pathlib import Path
 from typing import Callable, Iterable
 
 from harness import SKIP, Desktop
+from netns import isolate
 
 
 def cases_in(namespace: dict) -> dict:
@@ -23,7 +24,8 @@ def run_cases(namespace: dict, paths: Iterable[str], *,
               skip: Callable[[argparse.Namespace], str | None] | None = None,
               prepare: Callable[[Desktop, argparse.Namespace], None] | None = None,
               failure_log: str | None = None) -> int:
-    """Parses `--client PATH`, each of `paths` as a required `--<path> PATH`, and the case name.
+    """Parses `--client PATH`, each of `paths` as a required `--<path> PATH`, `--dev-port` when
+    the case serves the development port, and the case name.
 
     Returns SKIP when the client is not built or `skip(args)` gives a reason. `prepare` sets up the
     desktop before the case runs. With `failure_log`, a failing case leaves the client's log in
@@ -34,6 +36,7 @@ def run_cases(namespace: dict, paths: Iterable[str], *,
     parser.add_argument("--client", type=Path, required=True)
     for name in paths:
         parser.add_argument(f"--{name}", type=Path, required=True)
+    parser.add_argument("--dev-port", action="store_true")
     parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     if not args.client.is_file():
@@ -43,6 +46,7 @@ def run_cases(namespace: dict, paths: Iterable[str], *,
     if reason:
         print(f"skipped: {reason}")
         return SKIP
+    isolate(args.dev_port)
     with Desktop() as desktop:
         if prepare:
             prepare(desktop, args)

@@ -8,7 +8,6 @@ from __future__ import annotations
 
 import re
 import sys
-import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
@@ -19,6 +18,7 @@ from harness import SCREEN, SKIP, Desktop, HarnessError, paint_beacon, wait_for 
 TITLE = "Orvanel"
 DEV_PORT = 5173  # the development build's base address is http://localhost:5173/
 CENTRE_SLACK = 40  # the frame's title bar shifts the client area a little
+PAGE_BACKGROUND = "#F5F7FB"  # demo/style.css --bg
 
 
 def start(desktop: Desktop, args, inject: str | None = None):
@@ -76,14 +76,17 @@ def case_close_hides(desktop, args):
     desktop.close_window(window)
     wait_for("the window to be hidden",
              lambda: desktop.geometry(window)["state"] != "IsViewable", timeout=10)
-    time.sleep(1.0)
-    assert client.alive(), client.output()
-    assert desktop.geometry(window)["state"] != "IsViewable"
     # Hidden, not destroyed: the same X window still exists.
     assert desktop.windows_named(TITLE, visible_only=False), "the window was destroyed"
     # A second request on the hidden window changes nothing either.
     desktop.close_window(window)
-    time.sleep(0.5)
+    # A second launch is answered by the first copy's loop, after both requests: had either
+    # ended the client, nothing would bring the same window back.
+    second = desktop.launch([str(args.client.resolve())], name="second")
+    wait_for("the second launch to end", lambda: not second.alive(), timeout=20)
+    assert second.process.returncode == 0, second.output()
+    wait_for("the same window to come back",
+             lambda: desktop.geometry(window)["state"] == "IsViewable", timeout=10)
     assert client.alive(), client.output()
 
 
@@ -110,12 +113,17 @@ def case_screenshot(desktop, args):
     """Saves a picture of the running client for people to look at."""
     server, client, _ = start(desktop, args, inject=paint_beacon())
     wait_for("the page to paint", lambda: server.seen("/__beacon"), timeout=30)
-    time.sleep(0.5)  # the beacon leaves from the frame callback; let that frame reach the screen
-    path = desktop.screenshot(args.artifacts / "main-window.png")
+    path = args.artifacts / "main-window.png"
+
+    # The beacon leaves from the frame callback, before that frame reaches the screen; the
+    # page is on the screen once its background colour is.
+    def painted():
+        desktop.screenshot(path)
+        colours = desktop.x("convert", str(path), "-format", "%c", "histogram:info:-", timeout=30)
+        return PAGE_BACKGROUND in colours.upper()
+
+    wait_for("a painted window on the screen", painted, timeout=10, interval=0.2)
     assert path.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", path
-    # A blank screen would mean nothing was painted.
-    colours = desktop.x("identify", "-format", "%k", str(path))
-    assert int(colours) > 16, f"only {colours} colours on screen"
 
 
 if __name__ == "__main__":

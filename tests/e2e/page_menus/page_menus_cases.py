@@ -10,7 +10,6 @@ from __future__ import annotations
 import base64
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
@@ -220,6 +219,29 @@ def case_default_about(desktop, args):
     assert not any("©" in (label or "") for label in labels), labels
 
 
+def focus(desktop, window: str) -> None:
+    # Real key events go to the focused window: GTK ignores ones sent to a window directly.
+    desktop.x("xdotool", "windowactivate", "--sync", window, check=False)
+    desktop.x("xdotool", "windowfocus", "--sync", window, check=False)
+    wait_for("the window to have the keyboard focus", lambda: desktop.x(
+        "xdotool", "getwindowfocus", check=False).strip() == window, timeout=10)
+
+
+def shown_popups(desktop) -> set[str]:
+    """The mapped windows straight under the root; an open menu is one of them."""
+    return set(desktop.x("xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", "",
+                         check=False).split())
+
+
+def choose_from_menu_bar(desktop, *keys: str) -> None:
+    """Opens the menu bar with F10, presses `keys` once its menu is up, waits for it to close."""
+    before = shown_popups(desktop)
+    desktop.x("xdotool", "key", "F10")
+    wait_for("the menu bar's menu to open", lambda: shown_popups(desktop) - before, timeout=10)
+    desktop.x("xdotool", "key", *keys)
+    wait_for("the menu to close", lambda: not shown_popups(desktop) - before, timeout=10)
+
+
 def case_window_menu(desktop, args):
     """The page's menu as the window's menu bar: the page keeps working, and F10 then Return
     chooses the bar's first item, whose action reaches the page."""
@@ -237,13 +259,8 @@ def case_window_menu(desktop, args):
     assert got["again"] is True, got
     window = wait_for("the window", lambda: next(iter(
         desktop.windows_named("Orvanel", visible_only=True)), None), timeout=30)
-    # Real key events to the focused window: GTK ignores ones sent to a window directly.
-    desktop.x("xdotool", "windowactivate", "--sync", window, check=False)
-    desktop.x("xdotool", "windowfocus", "--sync", window, check=False)
-    time.sleep(0.3)
-    desktop.x("xdotool", "key", "F10")
-    time.sleep(0.3)
-    desktop.x("xdotool", "key", "Down", "Return")
+    focus(desktop, window)
+    choose_from_menu_bar(desktop, "Down", "Return")
     assert wait_results(server, client, ["action"])["action"] == "first"
     watcher.stop()
 
@@ -277,18 +294,13 @@ def case_window_menu_keys(desktop, args):
     wait_results(server, client, ["ready"])
     window = wait_for("the window", lambda: next(iter(
         desktop.windows_named("Orvanel", visible_only=True)), None), timeout=30)
-    desktop.x("xdotool", "windowactivate", "--sync", window, check=False)
-    desktop.x("xdotool", "windowfocus", "--sync", window, check=False)
-    time.sleep(0.3)
+    focus(desktop, window)
     desktop.x("xdotool", "key", "ctrl+k")
     assert wait_results(server, client, ["keyed"])["keyed"] == "keyed"
 
     # Select All is the Edit menu's first item, Copy its second.
     for downs in (1, 2):
-        desktop.x("xdotool", "key", "F10")
-        time.sleep(0.3)
-        desktop.x("xdotool", "key", *(["Down"] * downs), "Return")
-        time.sleep(0.3)
+        choose_from_menu_bar(desktop, *(["Down"] * downs), "Return")
 
     def copied():
         text = desktop.x("/usr/bin/python3", "-c", CLIPBOARD_TEXT, check=False)

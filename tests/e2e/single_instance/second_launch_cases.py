@@ -138,14 +138,13 @@ def case_next_launch_after_kill(desktop, args):
     again = launch(desktop, args, "again")
     window = wait_for("the new copy's window", lambda: (
         found := desktop.windows_named(TITLE)) and len(found) == 1 and found[0], timeout=30)
-    time.sleep(1.0)
-    assert again.alive(), again.output()
     assert f"_NET_WM_PID = {again.process.pid}" in desktop.x(
         "xprop", "-notype", "-id", window, "_NET_WM_PID")
-    # It holds the lock now: the next launch hands off to it.
+    # It holds the lock now, and keeps running: the next launch hands off to it.
     hide(desktop, window)
     ended_quietly(launch(desktop, args, "third"), timeout=20)
     assert_raised(desktop, window)
+    assert again.alive(), again.output()
 
 
 def no_new_tray_item(watcher, seconds: float) -> None:
@@ -215,7 +214,6 @@ def case_load(desktop, args):
         t := read_trace(trace_file(desktop))) and len(t.received) >= len(others) and t, timeout=10)
     assert [s["outcome"] for s in trace.sent] == ["answered"] * len(others), trace.sent
     assert len(trace.received) == len(others), trace.received
-    time.sleep(0.5)
     assert first.alive(), first.output()
     longest = max(s["ms"] for s in trace.sent)
     print(f"load: {len(others)} second copies ended {all_ended:.2f} s after the launch; "

@@ -103,6 +103,13 @@ def main_window(desktop: Desktop, visible_only: bool):
     return found[0] if len(found) == 1 else None
 
 
+def watcher_name_owned(desktop: Desktop) -> bool:
+    reply = desktop.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                      "string:org.kde.StatusNotifierWatcher")
+    return "boolean true" in reply
+
+
 def menu_entries(watcher: Watcher, item: str) -> list[dict]:
     return watcher.command("layout", item=item)["root"]["children"]
 
@@ -142,7 +149,9 @@ def case_minimized(desktop, args):
     """Started with --minimized: the item is there, the window exists but is not shown."""
     watcher, client, item = start(desktop, args, "--minimized")
     wait_for("the hidden window", lambda: main_window(desktop, visible_only=False), timeout=30)
-    time.sleep(1.0)  # a window that was going to be mapped would be by now
+    # The client's loop answers this after its start-up, and a start-up that showed the window
+    # would have mapped it before.
+    watcher.command("properties", item=item)
     assert not main_window(desktop, visible_only=True), "the window is on the screen"
     assert item in watcher.command("items")
     watcher.command("call", item=item, method="Activate", args=[10, 10])
@@ -171,7 +180,8 @@ def case_watcher_restart(desktop, args):
     """When the watcher goes and a new one takes its name, the item registers again."""
     watcher, client, item = start(desktop, args)
     watcher.stop()
-    time.sleep(0.5)
+    # The client must see the name go before a new owner takes it.
+    wait_for("the watcher's name to be released", lambda: not watcher_name_owned(desktop))
     again = Watcher(desktop)
     try:
         registered = again.next_event("registered", timeout=20)
