@@ -42,10 +42,13 @@ def skipped_tests(junit: Path) -> dict[str, str]:
             continue
         if case.find("failure") is not None:
             continue  # counted as a failure already
-        out = (case.findtext("system-out") or "").strip().splitlines()
-        said = next((line for line in out if "skip" in line.lower()), out[-1] if out else "")
+        out = [line.strip() for line in (case.findtext("system-out") or "").splitlines()]
+        at = next((i for i, line in enumerate(out) if "skip" in line.lower()), len(out) - 1)
+        # googletest puts the reason on the line after its "file:line: Skipped".
+        said = " ".join(out[at:at + 2]) if out and out[at].endswith("Skipped") else (
+            out[at] if out else "")
         message = skipped.get("message", "") if skipped is not None else case.get("status", "")
-        found[case.get("name")] = f"{message}: {said.strip()}" if said else message
+        found[case.get("name")] = f"{message}: {said}" if said else message
     return found
 
 
