@@ -9,7 +9,6 @@ from __future__ import annotations
 
 import json
 import sys
-import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
@@ -173,6 +172,9 @@ def case_close_event(desktop, args):
     body = """
     const heard = [];
     const win = window.__VELMO__.window.getCurrentWindow();
+    // The listener's own destroy request after the handler is refused, and said so here.
+    const log = console.error;
+    console.error = (...parts) => { report("refused", String(parts[0])); log(...parts); };
     await win.onCloseRequested((event) => { heard.push(event); report("heard", event.payload); });
     report("listening", true);
 """
@@ -185,7 +187,8 @@ def case_close_event(desktop, args):
     assert got["heard"] is None, got
     wait_for("the window to be hidden",
              lambda: desktop.geometry(window)["state"] != "IsViewable", timeout=10)
-    time.sleep(1.0)  # the listener's own destroy request is refused meanwhile
+    refused = wait_results(server, client, ["refused"])["refused"]
+    assert refused.startswith("closing window main failed"), refused
     assert client.alive(), client.output()
     assert desktop.windows_named(TITLE, visible_only=False), "the window was destroyed"
 
