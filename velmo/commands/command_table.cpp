@@ -13,7 +13,7 @@ void run(const CommandHandler& handler, const ipc::Invocation& call,
     answer = handler(call);
   } catch (const std::exception& error) {
     // A handler bug must still answer the page, not leave its promise to the destructor.
-    answer = std::unexpected(std::string("command failed: ") + error.what());
+    answer = std::unexpected(ipc::handler_failure_text(error.what()));
   }
   if (answer) {
     responder.resolve(std::move(*answer));
@@ -24,14 +24,21 @@ void run(const CommandHandler& handler, const ipc::Invocation& call,
 
 }  // namespace
 
+Command asynchronous(CommandHandler handler) {
+  Command command(std::move(handler));
+  command.asynchronous = true;
+  return command;
+}
+
 CommandTable::CommandTable(std::string name, CommandMap commands, ThreadRule rule)
     : name_(std::move(name)), commands_(std::move(commands)), rule_(rule) {}
 
 bool CommandTable::handle(const ipc::Invocation& call, ipc::Responder& responder) {
   auto found = commands_.find(call.command);
   if (found == commands_.end()) return false;
-  if (rule_ == ThreadRule::any || call.app.is_loop_thread()) {
-    run(found->second, call, responder);
+  const Command& command = found->second;
+  if (command.asynchronous || rule_ == ThreadRule::any || call.app.is_loop_thread()) {
+    run(command.handler, call, responder);
     return true;
   }
   auto answer = std::make_shared<ipc::Responder>(std::move(responder));
@@ -40,7 +47,7 @@ bool CommandTable::handle(const ipc::Invocation& call, ipc::Responder& responder
   ipc::Invocation queued = call;
   queued.app = AppHandle(nullptr);
   auto posted =
-      call.app.post([handler = found->second, queued = std::move(queued), app, answer]() mutable {
+      call.app.post([handler = command.handler, queued = std::move(queued), app, answer]() mutable {
         auto core = app.lock();
         if (!core) return;  // the responder's own rejection tells the page
         queued.app = AppHandle(std::move(core));
@@ -49,6 +56,11 @@ bool CommandTable::handle(const ipc::Invocation& call, ipc::Responder& responder
   // Once the loop has ended the page still hears why.
   if (!posted) answer->reject(posted.error());
   return true;
+}
+
+bool CommandTable::is_asynchronous(std::string_view command) const {
+  auto found = commands_.find(command);
+  return found != commands_.end() && found->second.asynchronous;
 }
 
 }  // namespace velmo::commands

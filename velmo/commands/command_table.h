@@ -2,12 +2,14 @@
 
 // A command group as a table from command name to handler.
 
+#include <concepts>
 #include <expected>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "velmo/ipc/command.h"
 
@@ -16,7 +18,24 @@ namespace velmo::commands {
 // The answer, or the rejection text the page sees.
 using Answer = std::expected<nlohmann::json, std::string>;
 using CommandHandler = std::function<Answer(const ipc::Invocation&)>;
-using CommandMap = std::map<std::string, CommandHandler, std::less<>>;
+
+// One command of a table: a plain handler converts to one that runs where the table says.
+struct Command {
+  Command() = default;
+  template <class F>
+  requires std::constructible_from<CommandHandler, F> Command(F&& handler)
+      : handler(std::forward<F>(handler)) {}  // NOLINT: converting on purpose
+
+  CommandHandler handler;
+  // Called by the bridge on one of the application's workers; the table's rule is then moot.
+  bool asynchronous = false;
+};
+
+// A command whose handler may take its time: it runs on a worker (velmo/core/task_pool.h),
+// never on the loop thread, and its answer goes back to the page on the loop.
+Command asynchronous(CommandHandler handler);
+
+using CommandMap = std::map<std::string, Command, std::less<>>;
 
 enum class ThreadRule {
   any,   // runs on the bridge's thread
@@ -29,6 +48,7 @@ class CommandTable final : public ipc::CommandGroup {
 
   std::string_view name() const override { return name_; }
   bool handle(const ipc::Invocation& call, ipc::Responder& responder) override;
+  bool is_asynchronous(std::string_view command) const override;
 
  private:
   std::string name_;

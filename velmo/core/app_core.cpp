@@ -4,9 +4,14 @@
 
 namespace velmo::detail {
 
-AppCore::AppCore(AppParts parts) : parts_(std::move(parts)) {}
+AppCore::AppCore(AppParts parts)
+    : parts_(std::move(parts)), tasks_(TaskPool::default_size(), [this](FatalUnwind unwind) {
+        // Ends the run as a failure on the loop would; once the loop has gone, nothing is left.
+        (void)post([unwind] { throw unwind; });
+      }) {}
 
 AppCore::~AppCore() {
+  tasks_.shut_down();
   // Web views go before their windows, and every native before the backend that made it.
   for (auto& [id, window] : windows_) window.webviews.clear();
   windows_.clear();
@@ -73,6 +78,8 @@ int AppCore::run() {
     fatal("Failed to setup app: " + posted.error().message);
   }
   const int exit_code = parts_.loop->run();
+  // Before anything is released, and before the exit notice, whose handlers start no tasks.
+  tasks_.shut_down();
   retired_.clear();
   // Rethrown only now, after the message in hand has been dispatched.
   if (fatal_) throw *fatal_;

@@ -15,6 +15,7 @@
 #include "velmo/core/app.h"
 #include "velmo/core/menu_tray_state.h"
 #include "velmo/core/page_bridge.h"
+#include "velmo/core/task_pool.h"
 #include "velmo/diag/fatal.h"
 
 namespace velmo::detail {
@@ -64,6 +65,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   ResourceTable& resources() { return resources_; }
   platform::Backend& backend() { return *parts_.backend; }
   MenuTrayState& menu_tray() { return menu_tray_; }
+  TaskPool& tasks() { return tasks_; }
   // Null when the application was built without one.
   PageBridge* page_bridge() const { return parts_.page_bridge.get(); }
 
@@ -140,6 +142,9 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::optional<FatalUnwind> fatal_;
   bool exiting_ = false;
   bool ran_ = false;
+
+  // Last, so it is gone before anything a task could reach.
+  TaskPool tasks_;
 };
 
 template <class F>

@@ -14,6 +14,7 @@ void AppCore::exit_cleanup() {
   // May run twice (the loop's end, then a late exit that cannot be posted); the second time
   // releases only what was registered since.
   exiting_ = true;
+  tasks_.shut_down();
   forget_tray_icons();
   resources_.release_all();
   for (auto& [id, window] : windows_) {

@@ -22,6 +22,10 @@ Result<void> AppHandle::post(platform::Task task) const {
   return core_->post(std::move(task));
 }
 
+TaskPool& AppHandle::tasks() const {
+  return core_->tasks();
+}
+
 bool AppHandle::is_loop_thread() const {
   return core_->loop().is_loop_thread();
 }

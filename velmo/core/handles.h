@@ -22,6 +22,7 @@ struct WebViewRecord;
 
 class WindowHandle;
 class WebViewHandle;
+class TaskPool;
 
 // What the loop knows of a window beyond the system's own state.
 struct WindowState {
@@ -59,6 +60,9 @@ class AppHandle {
 
   // Any thread. Runs `task` on the loop thread; fails once the loop has ended.
   Result<void> post(platform::Task task) const;
+  // Any thread. The workers for work that must not hold up the loop (see task_pool.h); they
+  // refuse work once the loop has ended.
+  TaskPool& tasks() const;
   bool is_loop_thread() const;
 
   // Any thread. Posts an exit request, never carried out inline. When it cannot be posted, the

@@ -23,6 +23,10 @@ bool Plugin::handle_command(const AppHandle& app, const PluginCommand& command,
   return parts_.commands(app, command, reply);
 }
 
+bool Plugin::is_asynchronous(std::string_view command) const {
+  return parts_.asynchronous_commands.contains(command);
+}
+
 void Plugin::notify(const AppHandle& app, const RunEvent& event) const {
   if (parts_.on_event) parts_.on_event(app, event);
 }

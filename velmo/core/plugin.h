@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ struct PluginParts {
   std::string page_script;  // empty: none
   PluginSetup setup;
   PluginEventHandler on_event;
+  // Commands the bridge hands to the application's workers (velmo/core/task_pool.h): `commands`
+  // is called there for them, and `reply` takes the answer from any thread.
+  std::set<std::string, std::less<>> asynchronous_commands;
 };
 
 // Names a plug-in may not take: the core's own command group and the framework's name.
@@ -50,6 +54,7 @@ class Plugin {
   const std::string& page_script() const { return parts_.page_script; }
   Result<void> set_up(App& app) const;
   bool handle_command(const AppHandle& app, const PluginCommand& command, PluginReply& reply) const;
+  bool is_asynchronous(std::string_view command) const;
   void notify(const AppHandle& app, const RunEvent& event) const;
 
  private:

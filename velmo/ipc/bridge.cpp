@@ -26,6 +26,47 @@ Responder::Sink reply_sink(AppHandle app, std::uint64_t id, platform::ScriptRepl
   };
 }
 
+using WorkerBody = std::move_only_function<void(Invocation&, Responder&)>;
+
+// Hands the call to one of the application's workers. However that ends (answered, thrown,
+// refused at exit, dropped unstarted), the page hears once: a responder dropped unanswered
+// rejects, and its sink carries the answer to the loop thread.
+void answer_on_worker(Invocation call, Responder responder, WorkerBody body) {
+  auto answer = std::make_shared<Responder>(std::move(responder));
+  const AppHandle app = call.app;
+  // Queued, the task must not own the application that owns the workers.
+  std::weak_ptr<detail::AppCore> weak = app.core();
+  call.app = AppHandle(nullptr);
+  auto submitted =
+      app.tasks().submit([weak, call = std::move(call), answer, body = std::move(body)]() mutable {
+        auto core = weak.lock();
+        if (!core) return;
+        call.app = AppHandle(std::move(core));
+        try {
+          body(call, *answer);
+        } catch (const std::exception& error) {
+          answer->reject(handler_failure_text(error.what()));
+        }
+      });
+  if (!submitted) answer->reject(submitted.error());
+}
+
+void call_plugin(const Plugin& plugin, Invocation& call, Responder& responder) {
+  PluginCommand command{.command = call.command,
+                        .args = std::move(call.args),
+                        .window_label = call.window.label(),
+                        .webview_label = call.webview.label()};
+  auto shared = std::make_shared<Responder>(std::move(responder));
+  PluginReply reply = [shared](Result<json> result) { shared->answer(std::move(result)); };
+  if (!plugin.handle_command(call.app, command, reply)) {
+    shared->reject(not_found_text(call.command));
+  }
+}
+
+void call_group(CommandGroup& group, Invocation& call, Responder& responder) {
+  if (!group.handle(call, responder)) responder.reject(not_found_text(call.command));
+}
+
 }  // namespace
 
 std::string reply_text(std::uint64_t id, bool ok, const json& value) {
@@ -156,21 +197,27 @@ void Bridge::dispatch(const Request& request, Invocation call, Responder respond
   CommandGroup* group = call.plugin == event_commands_.name() ? &event_commands_
                         : settings_.commands ? settings_.commands->find(call.plugin)
                                              : nullptr;
+  // The groups and plug-ins belong to the application, which a running task keeps whole.
   if (group != nullptr) {
-    if (!group->handle(call, responder)) responder.reject(not_found_text(call.command));
+    if (group->is_asynchronous(call.command)) {
+      answer_on_worker(
+          std::move(call), std::move(responder),
+          [group](Invocation& queued, Responder& answer) { call_group(*group, queued, answer); });
+    } else {
+      call_group(*group, call, responder);
+    }
     return;
   }
 
   for (const auto& plugin : call.app.core()->plugins()) {
     if (plugin.name() != call.plugin) continue;
-    PluginCommand command{.command = call.command,
-                          .args = std::move(call.args),
-                          .window_label = call.window.label(),
-                          .webview_label = call.webview.label()};
-    auto shared = std::make_shared<Responder>(std::move(responder));
-    PluginReply reply = [shared](Result<json> result) { shared->answer(std::move(result)); };
-    if (!plugin.handle_command(call.app, command, reply)) {
-      shared->reject(not_found_text(call.command));
+    if (plugin.is_asynchronous(call.command)) {
+      answer_on_worker(std::move(call), std::move(responder),
+                       [plugin = &plugin](Invocation& queued, Responder& answer) {
+                         call_plugin(*plugin, queued, answer);
+                       });
+    } else {
+      call_plugin(plugin, call, responder);
     }
     return;
   }

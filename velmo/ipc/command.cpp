@@ -85,6 +85,10 @@ std::string not_found_text(std::string_view command) {
   return "Command " + std::string(command) + " not found";
 }
 
+std::string handler_failure_text(std::string_view what) {
+  return "command failed: " + std::string(what);
+}
+
 std::string missing_key_text(std::string_view command, std::string_view key) {
   return "command " + std::string(command) + " missing required key " + std::string(key);
 }

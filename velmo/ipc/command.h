@@ -80,6 +80,12 @@ class CommandGroup {
   // and the bridge rejects with "Command <name> not found". A group that answers later moves the
   // responder out.
   virtual bool handle(const Invocation& call, Responder& responder) = 0;
+  // Whether the bridge calls handle() for `command` on one of the application's workers rather
+  // than on the loop thread (see velmo/core/task_pool.h for what a worker may do).
+  virtual bool is_asynchronous(std::string_view command) const {
+    (void)command;
+    return false;
+  }
 };
 
 // The groups the bridge consults, looked up by exact name. Filled while the application is built;
@@ -101,6 +107,8 @@ CommandRegistry& builtin_commands();
 
 // "Command <command> not found"
 std::string not_found_text(std::string_view command);
+// "command failed: <what>", for a handler that threw.
+std::string handler_failure_text(std::string_view what);
 // "command <command> missing required key <key>"
 std::string missing_key_text(std::string_view command, std::string_view key);
 // "invalid args `<key>` for command `<command>`: <inner>"

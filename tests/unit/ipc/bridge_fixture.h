@@ -63,9 +63,9 @@ struct BridgeApp {
   std::unique_ptr<App> app;
 
   // `setup` runs on the loop thread once the window "main" stands; the loop ends after it
-  // unless it asks otherwise.
-  explicit BridgeApp(std::function<void(BridgeApp&)> setup,
-                     std::vector<WindowEventHook> hooks = {}) {
+  // unless it asks otherwise. `extend` may add plug-ins and groups (replacing "app") first.
+  explicit BridgeApp(std::function<void(BridgeApp&)> setup, std::vector<WindowEventHook> hooks = {},
+                     std::function<void(Builder&, CommandRegistry&)> extend = nullptr) {
     auto made = platform::headless::make_headless_backend();
     backend = made.get();
     auto builder = Builder::create(std::move(made));
@@ -82,6 +82,7 @@ struct BridgeApp {
     bridge = std::make_shared<Bridge>(std::move(settings));
     builder->page_bridge(bridge);
     for (auto& hook : hooks) builder->on_window_event(std::move(hook));
+    if (extend) extend(*builder, registry);
     builder->setup([this, setup = std::move(setup)](App&) -> Result<void> {
       setup(*this);
       return {};

@@ -4,6 +4,7 @@
 // icon is plain state that tests drive (as the "system" or the user would) and inspect.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -130,13 +131,18 @@ class HeadlessWebView final : public WebView {
     return {};
   }
 
-  // A page message as the engine would deliver it; the reply lands in last_reply().
+  // A page message as the engine would deliver it; the reply lands in the returned record, and
+  // `on_answer` (if any) is called with it each time the client answers. The engine takes one
+  // answer; `answers` counts how often the client tried.
   struct Reply {
     bool answered = false;
     bool ok = false;
     std::string body;
+    int answers = 0;
+    std::thread::id answered_on;
   };
-  std::shared_ptr<Reply> page_sends(std::string body, bool from_main_frame = true);
+  std::shared_ptr<Reply> page_sends(std::string body, bool from_main_frame = true,
+                                    std::function<void(const Reply&)> on_answer = nullptr);
 
   const WebViewOptions& options() const { return options_; }
   HeadlessWindow& host() const { return host_; }
