@@ -6,6 +6,7 @@
 
 #include "velmo/commands/arg_decoders.h"
 #include "velmo/commands/command_table.h"
+#include "velmo/ipc/channel.h"
 
 namespace velmo::commands {
 namespace {
@@ -14,11 +15,11 @@ namespace {
 // the table keeps registration and removal honest for when something does.
 class ListenerTable {
  public:
-  void add(const std::string& event, std::uint32_t channel) {
+  void add(const std::string& event, std::uint64_t channel) {
     std::lock_guard lock(mutex_);
     listeners_[event].insert(channel);
   }
-  bool remove(const std::string& event, std::uint32_t channel) {
+  bool remove(const std::string& event, std::uint64_t channel) {
     std::lock_guard lock(mutex_);
     auto found = listeners_.find(event);
     if (found == listeners_.end() || found->second.erase(channel) == 0) return false;
@@ -28,7 +29,7 @@ class ListenerTable {
 
  private:
   std::mutex mutex_;
-  std::map<std::string, std::set<std::uint32_t>> listeners_;
+  std::map<std::string, std::set<std::uint64_t>> listeners_;
 };
 
 }  // namespace
@@ -49,7 +50,7 @@ std::shared_ptr<ipc::CommandGroup> make_app_commands(std::shared_ptr<const Built
   map["supports_multiple_windows"] = [](const ipc::Invocation&) -> Answer { return true; };
   map["register_listener"] = [listeners](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(event, ipc::required_arg<std::string>(call, "event", ipc::decode_string));
-    VELMO_ARG(handler, ipc::required_arg<std::uint32_t>(call, "handler", decode_channel));
+    VELMO_ARG(handler, ipc::required_arg<std::uint64_t>(call, "handler", ipc::decode_channel_ref));
     listeners->add(event, handler);
     return nullptr;
   };

@@ -1,7 +1,5 @@
 #include "velmo/commands/arg_decoders.h"
 
-#include <charconv>
-
 #include "velmo/ipc/command.h"
 
 namespace velmo::commands {
@@ -43,22 +41,6 @@ std::expected<ResourceId, std::string> decode_resource_id(const nlohmann::json& 
     return std::unexpected("invalid value: integer `" + value.dump() + "`, expected u32");
   }
   return value.get<std::uint64_t>();
-}
-
-std::expected<std::uint32_t, std::string> decode_channel(const nlohmann::json& value) {
-  static constexpr std::string_view prefix = "__CHANNEL__:";
-  if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    if (text.starts_with(prefix)) {
-      std::uint32_t id = 0;
-      const char* first = text.data() + prefix.size();
-      const char* last = text.data() + text.size();
-      auto [end, error] = std::from_chars(first, last, id);
-      if (error == std::errc{} && end == last && first != last) return id;
-    }
-  }
-  return std::unexpected("invalid value: " + value.dump() +
-                         ", expected a string value of the format \"__CHANNEL__:<channel_id>\"");
 }
 
 }  // namespace velmo::commands

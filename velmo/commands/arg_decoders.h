@@ -16,7 +16,5 @@ namespace velmo::commands {
 std::expected<std::vector<std::uint8_t>, std::string> decode_bytes(const nlohmann::json& value);
 std::expected<std::vector<std::string>, std::string> decode_strings(const nlohmann::json& value);
 std::expected<ResourceId, std::string> decode_resource_id(const nlohmann::json& value);
-// A channel handle as the page serialises it: "__CHANNEL__:<id>".
-std::expected<std::uint32_t, std::string> decode_channel(const nlohmann::json& value);
 
 }  // namespace velmo::commands

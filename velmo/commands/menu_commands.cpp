@@ -347,7 +347,7 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
   CommandMap map;
   map["new"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(kind, ipc::required_arg<Kind>(call, "kind", decode_kind));
-    VELMO_ARG(handler, ipc::optional_arg<std::uint32_t>(call, "handler", decode_channel));
+    VELMO_ARG(handler, ipc::optional_arg<std::uint64_t>(call, "handler", ipc::decode_channel_ref));
     const nlohmann::json options =
         call.args.is_object() && call.args.contains("options") ? call.args["options"] : nullptr;
     if (auto repeated = ipc::repeated_key_text(call, "options")) {
@@ -583,7 +583,7 @@ std::expected<std::shared_ptr<platform::Menu>, std::string> native_menu_for(
   return native_of(call, *item);
 }
 
-std::shared_ptr<ipc::Channel> page_channel(const ipc::Invocation& call, std::uint32_t id) {
+std::shared_ptr<ipc::Channel> page_channel(const ipc::Invocation& call, std::uint64_t id) {
   auto* bridge = dynamic_cast<ipc::Bridge*>(call.app.core()->page_bridge());
   if (bridge == nullptr) return nullptr;
   return bridge->channel(call.webview, id);

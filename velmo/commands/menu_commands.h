@@ -44,6 +44,6 @@ std::expected<std::shared_ptr<platform::Menu>, std::string> native_menu_for(
     const ipc::Invocation& call, const nlohmann::json& reference);
 
 // The calling page's channel `id`; null when the application has no command bridge.
-std::shared_ptr<ipc::Channel> page_channel(const ipc::Invocation& call, std::uint32_t id);
+std::shared_ptr<ipc::Channel> page_channel(const ipc::Invocation& call, std::uint64_t id);
 
 }  // namespace velmo::commands

@@ -9,6 +9,7 @@
 #include "velmo/commands/image_store.h"
 #include "velmo/commands/menu_commands.h"
 #include "velmo/core/tray.h"
+#include "velmo/ipc/channel.h"
 
 namespace velmo::commands {
 namespace {
@@ -190,7 +191,7 @@ std::expected<TrayIconBuilder, std::string> builder_from(const ipc::Invocation& 
 CommandMap tray_commands() {
   CommandMap map;
   map["new"] = [](const ipc::Invocation& call) -> Answer {
-    VELMO_ARG(handler, ipc::optional_arg<std::uint32_t>(call, "handler", decode_channel));
+    VELMO_ARG(handler, ipc::optional_arg<std::uint64_t>(call, "handler", ipc::decode_channel_ref));
     if (auto repeated = ipc::repeated_key_text(call, "options")) {
       return std::unexpected(ipc::invalid_args_text("options", call.command, *repeated));
     }

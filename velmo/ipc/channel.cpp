@@ -14,6 +14,14 @@ std::optional<std::uint64_t> parse_channel_ref(std::string_view text) {
   return id;
 }
 
+std::expected<std::uint64_t, std::string> decode_channel_ref(const nlohmann::json& value) {
+  if (value.is_string()) {
+    if (auto id = parse_channel_ref(value.get_ref<const std::string&>())) return *id;
+  }
+  return std::unexpected("invalid value: " + value.dump() +
+                         ", expected a string value of the format \"__CHANNEL__:<channel_id>\"");
+}
+
 void PageSet::attach(const AppHandle& app, std::string label, ScriptRunner run) {
   std::lock_guard lock(mutex_);
   app_ = app.core();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,9 @@ inline constexpr std::string_view channel_prefix = "__CHANNEL__:";
 
 // The id in "__CHANNEL__:<id>" (decimal, no sign, no leading zero, > 0), or nothing.
 std::optional<std::uint64_t> parse_channel_ref(std::string_view text);
+// The argument decoder every command that takes a channel uses, so that all of them accept the
+// same references and refuse the others with the same text.
+std::expected<std::uint64_t, std::string> decode_channel_ref(const nlohmann::json& value);
 
 // The pages of the bridge's web views, reached by label. Any thread: scripts for a page are
 // run on the loop thread, in the order they were handed in.

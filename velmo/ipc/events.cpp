@@ -29,13 +29,6 @@ std::expected<std::string, std::string> decode_event_name(const json& value) {
   return name;
 }
 
-std::expected<std::uint64_t, std::string> decode_channel(const json& value) {
-  if (value.is_string()) {
-    if (auto id = parse_channel_ref(value.get_ref<const std::string&>())) return *id;
-  }
-  return std::unexpected(invalid_type_text(value, "a channel reference"));
-}
-
 std::expected<std::uint64_t, std::string> decode_listener_id(const json& value) {
   if (value.is_number_unsigned()) return value.get<std::uint64_t>();
   return std::unexpected(invalid_type_text(value, "u64"));
@@ -143,7 +136,7 @@ bool EventCommands::handle(const Invocation& call, Responder& responder) {
     if (!event) return responder.reject(event.error()), true;
     auto target = required_arg<EventTarget>(call, "target", decode_event_target);
     if (!target) return responder.reject(target.error()), true;
-    auto channel = required_arg<std::uint64_t>(call, "handler", decode_channel);
+    auto channel = required_arg<std::uint64_t>(call, "handler", decode_channel_ref);
     if (!channel) return responder.reject(channel.error()), true;
     responder.resolve(
         hub_->listen(std::move(*event), std::move(*target), call.webview.label(), *channel));

@@ -149,8 +149,8 @@ TEST(IpcEvents, RefusesBadArgumentsWithTheExactText) {
        "invalid args `target` for command `listen`: missing field `label`"},
       {"plugin:event|listen",
        {{"event", "a"}, {"target", {{"kind", "Any"}}}, {"handler", 5}},
-       "invalid args `handler` for command `listen`: invalid type: integer `5`, expected a channel "
-       "reference"},
+       "invalid args `handler` for command `listen`: invalid value: 5, expected a string value of "
+       "the format \"__CHANNEL__:<channel_id>\""},
       {"plugin:event|unlisten",
        {{"event", "a"}, {"eventId", -1}},
        "invalid args `eventId` for command `unlisten`: invalid type: integer `-1`, expected u64"},
