@@ -7,9 +7,18 @@ scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 
-python3 -m http.server 5173 --bind 127.0.0.1 --directory demo >/dev/null 2>&1 &
+# Every address of localhost, or the client does not start: see scripts/localhost_server.py.
+server_log=$(mktemp)
+python3 scripts/localhost_server.py 5173 demo >"$server_log" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null' EXIT
+trap 'kill $server 2>/dev/null; rm -f "$server_log"' EXIT
+until grep -q '^serving' "$server_log"; do
+  if ! kill -0 "$server" 2>/dev/null; then
+    cat "$server_log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
 exec_client=build/dev/src/orvanel
 if [[ -x "$exec_client" ]]; then
   "$exec_client" "$@"

@@ -13,13 +13,18 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.parse
 from dataclasses import dataclass, field
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+from localhost_server import LocalhostServer  # noqa: E402
 
 SKIP = 77  # ctest SKIP_RETURN_CODE
 # Added to a served page: reports the first frame painted after the load event.
@@ -138,22 +143,21 @@ class RecordingServer:
                 self.end_headers()
 
         http.server.ThreadingHTTPServer.allow_reuse_address = True
+        # A fixed port is the own origin, localhost: a free loopback address of it would let
+        # anyone else serve it. A free port is only another origin, named by 127.0.0.1.
+        addresses = None if port else [(socket.AF_INET, "127.0.0.1")]
         try:
-            self._server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+            self._server = LocalhostServer(Handler, port, addresses).start()
         except OSError as error:
-            raise HarnessError(f"cannot serve on 127.0.0.1:{port}: {error}") from error
-        self._server.daemon_threads = True
-        self.port = self._server.server_address[1]
-        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
-        self._thread.start()
+            raise HarnessError(f"cannot serve on port {port}: {error}") from error
+        self.port = self._server.port
 
     def seen(self, path: str, method: str = "GET") -> list[Request]:
         with self._lock:
             return [r for r in self.requests if r.path == path and r.method == method]
 
     def close(self) -> None:
-        self._server.shutdown()
-        self._server.server_close()
+        self._server.close()
 
 
 @dataclass
