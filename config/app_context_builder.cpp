@@ -87,8 +87,7 @@ AppContext build_app_context_from(const AssetTable& asset_table, const CompiledI
   package.description = package_description;
   package.package_name = package_name;
 
-  AccessAuthority authority;
-  authority.catalogue = build_permission_catalogue();
+  velmo::ipc::AccessAuthority authority;
   authority.allowed = parsed(build_allowed_table());
   authority.application_command = false;
 
@@ -97,6 +96,7 @@ AppContext build_app_context_from(const AssetTable& asset_table, const CompiledI
   context.assets = std::move(assets);
   context.default_window_icon = std::move(icon);
   context.package_info = std::move(package);
+  context.permission_catalogue = build_permission_catalogue();
   context.access_authority = std::move(authority);
   context.page_scripts = compiled_in_page_scripts();
   return context;

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "config/png_decoder.h"
 #include "orvanel_config_embedded.h"
+#include "velmo/image/png_decoder.h"
 
 namespace orvanel::config {
 namespace {
@@ -48,9 +48,9 @@ std::optional<IconImage> load_default_window_icon() {
   for (std::size_t i = 0; i < icons.size(); ++i) sides[i] = icons[i].side;
   const std::optional<std::size_t> pick = best_fit_icon(sides, large_icon_size);
   if (!pick) return std::nullopt;
-  auto decoded = decode_png(icons[*pick].data());
+  auto decoded = velmo::image::decode_png(icons[*pick].data());
   if (!decoded) return std::nullopt;  // no icon is no failure; set-up decides what that means
-  return std::move(*decoded);
+  return IconImage{std::move(decoded->pixels), decoded->width, decoded->height};
 }
 
 }  // namespace orvanel::config

@@ -4,10 +4,16 @@
 #include <string_view>
 #include <utility>
 
+#include "config/origin_patterns.h"
 #include "config/sorted_map.h"
 
 namespace orvanel::config {
 namespace {
+
+using velmo::ipc::CapabilityGrant;
+using velmo::ipc::GrantOrigin;
+using velmo::ipc::GrantTable;
+using velmo::ipc::OwnOrigin;
 
 struct PluginCommands {
   std::string_view plugin;
@@ -101,7 +107,7 @@ velmo::Result<GrantTable> build_allowed_table() {
       auto own = main_window_grant(OwnOrigin{});
       if (!own) return std::unexpected(std::move(own.error()));
       grants.push_back(std::move(*own));
-      auto crm = parse_remote_origin_pattern();
+      auto crm = parse_crm_origin_pattern();
       if (!crm) return std::unexpected(std::move(crm.error()));
       auto remote = main_window_grant(std::move(*crm));
       if (!remote) return std::unexpected(std::move(remote.error()));

@@ -1,42 +1,21 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "config/origin_patterns.h"
 #include "velmo/diag/error.h"
+#include "velmo/ipc/grants.h"
 
 namespace orvanel::config {
 
-// The application's own pages; needs no pattern.
-struct OwnOrigin {
-  friend bool operator==(OwnOrigin, OwnOrigin) = default;
-};
-
-using GrantOrigin = std::variant<OwnOrigin, RemoteOriginPattern>;
-
-// One grant of one command key (the key itself lives in the table).
-struct CapabilityGrant {
-  std::optional<std::uint64_t> scope_key;    // entry of the command-scope table
-  std::vector<WindowLabelPattern> windows;   // tested against the hosting window's label
-  std::vector<WindowLabelPattern> webviews;  // tested against the calling web view's label
-  GrantOrigin origin;
-};
-
-// Command key ("plugin:<name>|<command>") to its grants, in build order. std::less<> on
-// std::string orders by bytes, a prefix first, and allows lookup by string_view.
-using GrantTable = std::map<std::string, std::vector<CapabilityGrant>, std::less<>>;
-
 // Inserts or replaces; hands back the list the key held before, if any.
-std::optional<std::vector<CapabilityGrant>> grant_table_insert(GrantTable& table, std::string key,
-                                                               std::vector<CapabilityGrant> grants);
+std::optional<std::vector<velmo::ipc::CapabilityGrant>> grant_table_insert(
+    velmo::ipc::GrantTable& table, std::string key,
+    std::vector<velmo::ipc::CapabilityGrant> grants);
 
 // The commands the page may call: each key granted to the window "main" on the own origin, then
 // on the CRM site. Fails only when a compiled-in pattern fails to parse.
-velmo::Result<GrantTable> build_allowed_table();
+velmo::Result<velmo::ipc::GrantTable> build_allowed_table();
 
 }  // namespace orvanel::config

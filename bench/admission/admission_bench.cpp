@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/access_authority.h"
 #include "config/grant_table.h"
 #include "config/origin_patterns.h"
+#include "velmo/ipc/access_authority.h"
 #include "velmo/ipc/admission.h"
 #include "velmo/url/url.h"
 
 namespace {
 
-using orvanel::config::AccessAuthority;
+using velmo::ipc::AccessAuthority;
 using velmo::ipc::OriginContext;
 
 velmo::url::Url must_parse(std::string_view text) {
@@ -77,7 +77,7 @@ BENCHMARK(BM_BuildAllowedTable)->Unit(benchmark::kMicrosecond);
 // The two parts of the table build, to see which one dominates.
 void BM_ParseRemoteOriginPattern(benchmark::State& state) {
   for (auto _ : state) {
-    auto pattern = orvanel::config::parse_remote_origin_pattern();
+    auto pattern = orvanel::config::parse_crm_origin_pattern();
     if (!pattern) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(pattern);
   }

@@ -143,7 +143,7 @@ int main() {
   registry.add(std::make_shared<VersionGroup>());
   auto allowed = orvanel::config::build_allowed_table();
   if (!allowed) return std::fprintf(stderr, "%s\n", allowed.error().message.c_str()), 1;
-  auto authority = std::make_shared<orvanel::config::AccessAuthority>();
+  auto authority = std::make_shared<velmo::ipc::AccessAuthority>();
   authority->allowed = std::move(*allowed);
   auto settings = velmo::ipc::default_bridge_settings(*builder, context, authority);
   settings.commands = &registry;

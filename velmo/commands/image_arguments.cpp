@@ -5,18 +5,18 @@
 #include <fstream>
 #include <iterator>
 
-#include "config/png_decoder.h"
 #include "velmo/commands/arg_decoders.h"
 #include "velmo/commands/image_store.h"
+#include "velmo/image/png_decoder.h"
 #include "velmo/ipc/command.h"
 
 namespace velmo::commands {
 
 std::expected<platform::RgbaImage, std::string> decode_png_image(
     std::span<const std::uint8_t> bytes) {
-  auto decoded = orvanel::config::decode_png(std::as_bytes(bytes));
+  auto decoded = image::decode_png(std::as_bytes(bytes));
   if (!decoded) return std::unexpected(decoded.error().message);
-  return platform::RgbaImage{std::move(decoded->rgba), decoded->width, decoded->height};
+  return std::move(*decoded);
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_image_file(const std::string& path) {

@@ -4,16 +4,8 @@
 
 namespace velmo {
 
-bool is_development_build() noexcept {
-#if defined(ORVANEL_DEV_BUILD)
-  return true;
-#else
-  return false;
-#endif
-}
-
-const std::string& base_address(const Context& context, bool development_build) {
-  return development_build ? context.development_address : context.front_end_address;
+const std::string& base_address(const Context& context) {
+  return context.development_build ? context.development_address : context.front_end_address;
 }
 
 Result<std::string> resolve_window_address(const WindowAddress& address, const std::string& base) {

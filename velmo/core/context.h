@@ -43,15 +43,13 @@ struct Context {
   std::vector<std::string> page_scripts;
   std::string development_address;  // base address of a development build
   std::string front_end_address;    // base address of a release build
+  bool development_build = false;   // which of the two is the base address
   std::filesystem::path local_data_directory;
   std::shared_ptr<void> application;
 };
 
-// Whether this build is a development build (ORVANEL_DEV_BUILD).
-bool is_development_build() noexcept;
-
 // The base address application paths resolve against.
-const std::string& base_address(const Context& context, bool development_build);
+const std::string& base_address(const Context& context);
 
 // The address a web view loads: "index.html" byte for byte is the base address itself; any other
 // application path is a relative reference against the base.

@@ -69,8 +69,7 @@ Result<WindowHandle> AppCore::create_window(const WindowConfig& config) {
     return fail(ErrorKind::invalid, "a web view labelled `" + label + "` already exists");
   }
   // A bad address fails before any native window exists.
-  if (auto address = resolve_window_address(config.address,
-                                            base_address(parts_.context, is_development_build()));
+  if (auto address = resolve_window_address(config.address, base_address(parts_.context));
       !address) {
     return std::unexpected(address.error());
   }
@@ -116,7 +115,7 @@ Result<WebViewHandle> AppCore::add_webview(std::uint64_t window_id, std::string 
   if (find_webview(label)) {
     return fail(ErrorKind::invalid, "a web view labelled `" + label + "` already exists");
   }
-  auto url = resolve_window_address(address, base_address(parts_.context, is_development_build()));
+  auto url = resolve_window_address(address, base_address(parts_.context));
   if (!url) return std::unexpected(url.error());
 
   platform::WebViewOptions options;

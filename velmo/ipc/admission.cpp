@@ -6,11 +6,6 @@
 namespace velmo::ipc {
 namespace {
 
-using orvanel::config::CapabilityGrant;
-using orvanel::config::GrantOrigin;
-using orvanel::config::RemoteOriginPattern;
-using orvanel::config::WindowLabelPattern;
-
 constexpr std::string_view kPluginPrefix = "plugin:";
 constexpr std::string_view kLocalhostSuffix = ".localhost";
 
@@ -27,14 +22,14 @@ bool equals_ascii_lower(std::string_view lower, std::string_view any) noexcept {
 
 bool origin_matches(const GrantOrigin& origin, CallOrigin call, const url::Url& page) {
   if (const auto* remote = std::get_if<RemoteOriginPattern>(&origin)) {
-    return call == CallOrigin::remote && orvanel::config::test_remote_origin(*remote, page);
+    return call == CallOrigin::remote && test_remote_origin(*remote, page);
   }
   return call == CallOrigin::own;
 }
 
 bool any_label_matches(const std::vector<WindowLabelPattern>& patterns, std::string_view label) {
   return std::ranges::any_of(patterns, [label](const WindowLabelPattern& pattern) {
-    return orvanel::config::match_window_label(pattern, label);
+    return match_window_label(pattern, label);
   });
 }
 
@@ -74,8 +69,7 @@ std::string refusal_text(std::string_view command) {
 }
 
 std::expected<std::vector<CapabilityGrant>, std::string> admit_call(
-    const orvanel::config::AccessAuthority& authority, const CallSite& call,
-    const OriginContext& context) {
+    const AccessAuthority& authority, const CallSite& call, const OriginContext& context) {
   const CallOrigin origin = classify_origin(call.page, context);
 
   if (!context.channel_fetch_command.empty() && call.command == context.channel_fetch_command) {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/access_authority.h"
-#include "config/grant_table.h"
+#include "velmo/ipc/access_authority.h"
+#include "velmo/ipc/grants.h"
 #include "velmo/url/url.h"
 
 namespace velmo::ipc {
@@ -38,9 +38,8 @@ struct CallSite {
 // needs no grant (the channel fetch; an application command from the own origin while the
 // authority allows that) is admitted with an empty list.
 // The caller holds the authority's lock for the whole call.
-std::expected<std::vector<orvanel::config::CapabilityGrant>, std::string> admit_call(
-    const orvanel::config::AccessAuthority& authority, const CallSite& call,
-    const OriginContext& context);
+std::expected<std::vector<CapabilityGrant>, std::string> admit_call(
+    const AccessAuthority& authority, const CallSite& call, const OriginContext& context);
 
 // "Command <command> not allowed by ACL".
 std::string refusal_text(std::string_view command);

@@ -74,14 +74,13 @@ std::string reply_text(std::uint64_t id, bool ok, const json& value) {
   return reply.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-BridgeSettings default_bridge_settings(
-    const Builder& builder, const Context& context,
-    std::shared_ptr<const orvanel::config::AccessAuthority> authority) {
+BridgeSettings default_bridge_settings(const Builder& builder, const Context& context,
+                                       std::shared_ptr<const AccessAuthority> authority) {
   BridgeSettings settings;
   settings.bridge_key = builder.bridge_key();
   settings.authority = std::move(authority);
   settings.origins.channel_fetch_command = std::string(channel_fetch_command);
-  if (auto base = url::Url::parse(base_address(context, is_development_build()))) {
+  if (auto base = url::Url::parse(base_address(context))) {
     settings.origins.front_end = std::move(*base);
   }
   return settings;

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "config/access_authority.h"
 #include "velmo/core/builder.h"
 #include "velmo/core/page_bridge.h"
+#include "velmo/ipc/access_authority.h"
 #include "velmo/ipc/admission.h"
 #include "velmo/ipc/channel.h"
 #include "velmo/ipc/command.h"
@@ -21,7 +21,7 @@ namespace velmo::ipc {
 struct BridgeSettings {
   std::string bridge_key;
   OriginContext origins;
-  std::shared_ptr<const orvanel::config::AccessAuthority> authority;
+  std::shared_ptr<const AccessAuthority> authority;
   const CommandRegistry* commands = &builtin_commands();
 };
 
@@ -69,8 +69,7 @@ std::string reply_text(std::uint64_t id, bool ok, const nlohmann::json& value);
 
 // The settings the framework itself knows: the builder's key and the base address as the
 // front end. `authority` comes from the application's context.
-BridgeSettings default_bridge_settings(
-    const Builder& builder, const Context& context,
-    std::shared_ptr<const orvanel::config::AccessAuthority> authority);
+BridgeSettings default_bridge_settings(const Builder& builder, const Context& context,
+                                       std::shared_ptr<const AccessAuthority> authority);
 
 }  // namespace velmo::ipc

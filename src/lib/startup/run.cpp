@@ -33,7 +33,7 @@ config::AppContext build_context_on_startup_thread() {
 void install_command_bridge(velmo::Builder& builder, const velmo::Context& framework,
                             std::optional<std::filesystem::path> executable) {
   auto owned = std::static_pointer_cast<const config::AppContext>(framework.application);
-  std::shared_ptr<const config::AccessAuthority> authority(owned, &owned->access_authority);
+  std::shared_ptr<const velmo::ipc::AccessAuthority> authority(owned, &owned->access_authority);
   velmo::commands::register_builtin_commands(
       velmo::ipc::builtin_commands(),
       velmo::commands::builtin_facts(*owned, std::move(executable)));

@@ -42,8 +42,7 @@ TEST(EventLoopStart, TheWebViewLoadsTheBaseAddressWithTheLocalDataFolder) {
   app->run();
   auto* webview = made.backend->webview("main");
   ASSERT_NE(webview, nullptr);
-  EXPECT_EQ(webview->url(),
-            is_development_build() ? "http://localhost:5173/" : "https://crm.example.com/");
+  EXPECT_EQ(webview->url(), "https://crm.example.com/");
   EXPECT_EQ(webview->options().data_directory, "/nonexistent/local-data");
   EXPECT_EQ(&webview->host(), made.backend->window("main"));
 }

@@ -9,8 +9,9 @@ TEST(BaseAddress, FollowsTheBuildKind) {
   Context context;
   context.development_address = "http://localhost:5173/";
   context.front_end_address = "https://crm.example.com/";
-  EXPECT_EQ(base_address(context, true), "http://localhost:5173/");
-  EXPECT_EQ(base_address(context, false), "https://crm.example.com/");
+  EXPECT_EQ(base_address(context), "https://crm.example.com/");
+  context.development_build = true;
+  EXPECT_EQ(base_address(context), "http://localhost:5173/");
 }
 
 TEST(WindowAddress, ResolvesApplicationPathsAgainstTheBase) {

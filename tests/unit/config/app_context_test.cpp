@@ -144,8 +144,8 @@ TEST(ConfigAppContext, IconsAssetsAndScripts) {
 }
 
 TEST(ConfigAppContext, AccessAuthority) {
-  const AccessAuthority& authority = context().access_authority;
-  EXPECT_EQ(authority.catalogue.size(), 12u);
+  const velmo::ipc::AccessAuthority& authority = context().access_authority;
+  EXPECT_EQ(context().permission_catalogue.size(), 12u);
   EXPECT_EQ(authority.allowed.size(), 112u);
   EXPECT_TRUE(authority.denied.empty());
   EXPECT_TRUE(authority.command_scopes.empty());

@@ -6,19 +6,19 @@
 #include <string>
 #include <variant>
 
-#include "config/access_authority.h"
 #include "config/grant_table.h"
 #include "config/origin_patterns.h"
+#include "velmo/ipc/access_authority.h"
 #include "velmo/url/url.h"
 
 namespace {
 
-using orvanel::config::AccessAuthority;
-using orvanel::config::CapabilityGrant;
-using orvanel::config::OwnOrigin;
-using orvanel::config::RemoteOriginPattern;
+using velmo::ipc::AccessAuthority;
 using velmo::ipc::CallOrigin;
+using velmo::ipc::CapabilityGrant;
 using velmo::ipc::OriginContext;
+using velmo::ipc::OwnOrigin;
+using velmo::ipc::RemoteOriginPattern;
 
 constexpr const char* kChannelFetch = "plugin:__bridge__|fetch_channel";
 

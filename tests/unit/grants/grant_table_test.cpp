@@ -12,9 +12,9 @@
 
 namespace {
 
-using orvanel::config::GrantTable;
-using orvanel::config::OwnOrigin;
-using orvanel::config::RemoteOriginPattern;
+using velmo::ipc::GrantTable;
+using velmo::ipc::OwnOrigin;
+using velmo::ipc::RemoteOriginPattern;
 
 class AllowedTable : public ::testing::Test {
  protected:
@@ -97,7 +97,7 @@ TEST_F(AllowedTable, MatchesTheDefaultPermissionSets) {
 TEST(GrantTableInsert, HandsBackTheDisplacedList) {
   GrantTable table;
   auto grant = [](std::uint64_t scope) {
-    return orvanel::config::CapabilityGrant{.scope_key = scope, .origin = OwnOrigin{}};
+    return velmo::ipc::CapabilityGrant{.scope_key = scope, .origin = OwnOrigin{}};
   };
   EXPECT_FALSE(orvanel::config::grant_table_insert(table, "plugin:b|x", {grant(1)}).has_value());
   EXPECT_FALSE(orvanel::config::grant_table_insert(table, "plugin:a|x", {grant(2)}).has_value());

@@ -9,8 +9,9 @@
 namespace {
 
 using orvanel::config::crm_host;
-using orvanel::config::parse_remote_origin_pattern;
-using orvanel::config::RemoteOriginPattern;
+using orvanel::config::parse_crm_origin_pattern;
+using velmo::ipc::parse_remote_origin_pattern;
+using velmo::ipc::RemoteOriginPattern;
 
 // "{crm}" stands for the configured CRM host, so the cases hold for any deployment.
 std::string with_host(std::string_view text) {
@@ -22,11 +23,11 @@ std::string with_host(std::string_view text) {
 bool accepts(const RemoteOriginPattern& pattern, std::string_view address) {
   const auto url = velmo::url::Url::parse(with_host(address));
   EXPECT_TRUE(url.has_value()) << address;
-  return url && orvanel::config::test_remote_origin(pattern, *url);
+  return url && velmo::ipc::test_remote_origin(pattern, *url);
 }
 
 TEST(CrmOriginPattern, AcceptsEveryPageOfTheHostOverHttpsOnly) {
-  const auto pattern = parse_remote_origin_pattern();
+  const auto pattern = parse_crm_origin_pattern();
   ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
   EXPECT_EQ(pattern->source, with_host("https://{crm}/"));
 
@@ -59,8 +60,8 @@ TEST(CrmOriginPattern, AcceptsEveryPageOfTheHostOverHttpsOnly) {
 }
 
 TEST(CrmOriginPattern, EveryParseCompilesItsOwnPattern) {
-  const auto first = parse_remote_origin_pattern();
-  const auto second = parse_remote_origin_pattern();
+  const auto first = parse_crm_origin_pattern();
+  const auto second = parse_crm_origin_pattern();
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->compiled, second->compiled);
   // A copy shares the compiled pattern instead of compiling again.
@@ -102,9 +103,9 @@ TEST(MainWindowPattern, MatchesMainOnly) {
   const auto pattern = orvanel::config::parse_main_window_pattern();
   ASSERT_TRUE(pattern.has_value());
   EXPECT_EQ(pattern->source(), "main");
-  EXPECT_TRUE(orvanel::config::match_window_label(*pattern, "main"));
+  EXPECT_TRUE(velmo::ipc::match_window_label(*pattern, "main"));
   for (const char* label : {"Main", "MAIN", " main", "main ", "mai", "main2", "xmain", ""}) {
-    EXPECT_FALSE(orvanel::config::match_window_label(*pattern, label)) << '"' << label << '"';
+    EXPECT_FALSE(velmo::ipc::match_window_label(*pattern, label)) << '"' << label << '"';
   }
 }
 

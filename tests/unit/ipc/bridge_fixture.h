@@ -74,7 +74,7 @@ struct BridgeApp {
     registry.add(group);
     auto allowed = orvanel::config::build_allowed_table();
     if (!allowed) throw std::runtime_error(allowed.error().message);
-    auto authority = std::make_shared<orvanel::config::AccessAuthority>();
+    auto authority = std::make_shared<AccessAuthority>();
     authority->allowed = std::move(*allowed);
     const Context context = own_context();
     BridgeSettings settings = default_bridge_settings(*builder, context, authority);

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "config/grant_table.h"
-#include "config/permission_catalogue.h"
-#include "config/type_state_store.h"
+#include "velmo/ipc/grants.h"
+#include "velmo/ipc/type_state_store.h"
 
-namespace orvanel::config {
+namespace velmo::ipc {
 
 // The values a scope allows and denies.
 struct Scope {
@@ -18,10 +17,9 @@ struct Scope {
   std::vector<nlohmann::json> denied;
 };
 
-// What decides which page commands are admitted. The command bridge reads it under a lock of
-// the application's; nothing changes it after the build.
+// What decides which page commands are admitted; the application fills it. The command bridge
+// reads it under a lock of the application's; nothing changes it after the build.
 struct AccessAuthority {
-  PermissionCatalogue catalogue;
   GrantTable allowed;
   GrantTable denied;
   std::map<std::uint64_t, Scope> command_scopes;
@@ -32,4 +30,4 @@ struct AccessAuthority {
   bool application_command = false;
 };
 
-}  // namespace orvanel::config
+}  // namespace velmo::ipc

@@ -1,10 +1,10 @@
-#include "config/type_state_store.h"
+#include "velmo/ipc/type_state_store.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace orvanel::config {
+namespace velmo::ipc {
 namespace {
 
 struct Counted {
@@ -13,7 +13,7 @@ struct Counted {
   int* live;
 };
 
-TEST(ConfigTypeStateStore, OneValuePerTypeReleasedWithTheStore) {
+TEST(TypeStateStore, OneValuePerTypeReleasedWithTheStore) {
   int live = 0;
   {
     TypeStateStore store;
@@ -36,4 +36,4 @@ TEST(ConfigTypeStateStore, OneValuePerTypeReleasedWithTheStore) {
 }
 
 }  // namespace
-}  // namespace orvanel::config
+}  // namespace velmo::ipc

@@ -1,4 +1,4 @@
-#include "config/png_decoder.h"
+#include "velmo/image/png_decoder.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace orvanel::config {
+namespace velmo::image {
 namespace {
 
 // png_struct and png_info are made and destroyed together.
@@ -25,12 +25,6 @@ struct Input {
   std::size_t size;
   std::size_t pos;
   const char* failure;  // a text of static storage; set before a long jump
-};
-
-struct Decoded {
-  std::vector<std::uint8_t> rgba;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
 };
 
 // libpng reports errors by long jump. Nothing with a destructor lives in these callbacks or in
@@ -53,7 +47,7 @@ void on_read(png_structp png, png_bytep out, png_size_t length) {
   input->pos += length;
 }
 
-bool read_image(png_structp png, png_infop info, Input* input, Decoded* out,
+bool read_image(png_structp png, png_infop info, Input* input, platform::RgbaImage* out,
                 std::uint32_t max_side) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, input, on_read);
@@ -79,12 +73,12 @@ bool read_image(png_structp png, png_infop info, Input* input, Decoded* out,
     input->failure = "unexpected PNG pixel layout";
     return false;
   }
-  out->rgba.resize(stride * height);
+  out->pixels.resize(stride * height);
   out->width = width;
   out->height = height;
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 row = 0; row < height; ++row) {
-      png_read_row(png, out->rgba.data() + stride * row, nullptr);
+      png_read_row(png, out->pixels.data() + stride * row, nullptr);
     }
   }
   png_read_end(png, nullptr);
@@ -93,25 +87,24 @@ bool read_image(png_structp png, png_infop info, Input* input, Decoded* out,
 
 }  // namespace
 
-velmo::Result<IconImage> decode_png(std::span<const std::byte> data, std::uint32_t max_side) {
+Result<platform::RgbaImage> decode_png(std::span<const std::byte> data, std::uint32_t max_side) {
   constexpr std::size_t signature_size = 8;
   const auto* bytes = reinterpret_cast<const png_byte*>(data.data());
   if (data.size() < signature_size || png_sig_cmp(bytes, 0, signature_size) != 0) {
-    return velmo::fail(velmo::ErrorKind::parse, "not a PNG image");
+    return fail(ErrorKind::parse, "not a PNG image");
   }
   PngReader reader;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-  if (reader.png == nullptr) return velmo::fail(velmo::ErrorKind::system, "libpng unavailable");
+  if (reader.png == nullptr) return fail(ErrorKind::system, "libpng unavailable");
   reader.info = png_create_info_struct(reader.png);
-  if (reader.info == nullptr) return velmo::fail(velmo::ErrorKind::system, "libpng unavailable");
+  if (reader.info == nullptr) return fail(ErrorKind::system, "libpng unavailable");
 
   Input input{bytes, data.size(), 0, nullptr};
-  Decoded decoded;
+  platform::RgbaImage decoded;
   if (!read_image(reader.png, reader.info, &input, &decoded, max_side)) {
-    return velmo::fail(velmo::ErrorKind::parse,
-                       input.failure != nullptr ? input.failure : "malformed PNG data");
+    return fail(ErrorKind::parse, input.failure != nullptr ? input.failure : "malformed PNG data");
   }
-  return IconImage{std::move(decoded.rgba), decoded.width, decoded.height};
+  return decoded;
 }
 
-}  // namespace orvanel::config
+}  // namespace velmo::image

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace orvanel::config {
+namespace velmo::ipc {
 
 // One boxed value per type, guarded by a lock of its own. Each value is released through its
 // own destructor when the store goes.
@@ -68,4 +68,4 @@ class TypeStateStore {
   Values values_;
 };
 
-}  // namespace orvanel::config
+}  // namespace velmo::ipc
