@@ -33,11 +33,11 @@ UserBaseFolders user_base_folders_from_environment() {
                          environment_path("XDG_DATA_HOME"), environment_path("XDG_CACHE_HOME")};
 }
 
-AppFolders app_folders(std::string_view identifier,
-                       const std::optional<DirectoryOverrides>& overrides,
-                       const UserBaseFolders& base) {
+velmo::AppFolders app_folders(std::string_view identifier,
+                              const std::optional<DirectoryOverrides>& overrides,
+                              const UserBaseFolders& base) {
   const fs::path id{std::string(identifier)};
-  AppFolders folders;
+  velmo::AppFolders folders;
   folders.config = joined(base_folder(base.config_home, base.home, ".config"), id);
   folders.data = joined(base_folder(base.data_home, base.home, ".local/share"), id);
   folders.local_data = folders.data;
@@ -46,8 +46,8 @@ AppFolders app_folders(std::string_view identifier,
   if (!overrides) return folders;
 
   if (const auto* root = std::get_if<DirectoryRoot>(&*overrides)) {
-    return AppFolders{root->root, root->root, root->root, root->root / "caches",
-                      root->root / "logs"};
+    return velmo::AppFolders{root->root, root->root, root->root, root->root / "caches",
+                             root->root / "logs"};
   }
   const auto& given = std::get<DirectoryFolders>(*overrides);
   if (given.config) folders.config = given.config;

@@ -92,8 +92,7 @@ std::map<std::string, fs::path> parse_user_dirs(std::string_view text,
   return dirs;
 }
 
-SystemFolders system_folders_from_environment(orvanel::config::AppFolders app,
-                                              std::optional<fs::path> executable) {
+SystemFolders system_folders_from_environment(AppFolders app, std::optional<fs::path> executable) {
   SystemFolders folders;
   folders.home = environment_path("HOME");
   folders.config_home = environment_path("XDG_CONFIG_HOME");

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/app_folders.h"
+#include "velmo/core/app_folders.h"
 
 namespace velmo::commands {
 
@@ -52,12 +52,12 @@ struct SystemFolders {
   std::optional<std::filesystem::path> executable_dir;
   // From user-dirs.dirs, keyed by the XDG name without "XDG_" and "_DIR" ("MUSIC", "DESKTOP").
   std::map<std::string, std::filesystem::path> user_dirs;
-  orvanel::config::AppFolders app;
+  AppFolders app;
 };
 
 // Reads HOME, the XDG variables, TMPDIR and $XDG_CONFIG_HOME/user-dirs.dirs.
 // `app` are the application's own folders, formed where the configuration is known.
-SystemFolders system_folders_from_environment(orvanel::config::AppFolders app,
+SystemFolders system_folders_from_environment(AppFolders app,
                                               std::optional<std::filesystem::path> executable);
 
 // The entries of a user-dirs.dirs file, with "$HOME" expanded.

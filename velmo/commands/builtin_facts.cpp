@@ -4,32 +4,31 @@
 
 namespace velmo::commands {
 
-BuiltinFacts builtin_facts(const orvanel::config::AppContext& context,
+BuiltinFacts builtin_facts(const Context& context,
                            std::optional<std::filesystem::path> executable) {
-  const auto& config = context.config;
   BuiltinFacts facts;
-  facts.version = context.package_info.version.to_string();
-  facts.name = context.package_info.name;
-  facts.identifier = config.identifier;
+  facts.version = context.version;
+  facts.name = context.package_name;
+  facts.identifier = context.identifier;
   // Not shipped as a system package: the build has no package kind to report.
   facts.bundle_type = std::nullopt;
-  facts.folders = system_folders_from_environment(
-      orvanel::config::app_folders(config.identifier, config.app.directory_overrides,
-                                   orvanel::config::user_base_folders_from_environment()),
-      std::move(executable));
-  for (const auto& definition : config.app.windows) {
+  facts.publisher = context.publisher;
+  facts.copyright_notice = context.copyright_notice;
+  facts.folders = system_folders_from_environment(context.app_folders, std::move(executable));
+  for (const WindowConfig& config : context.windows) {
+    const platform::WindowOptions& window = config.window;
     facts.windows.push_back(WindowTraits{
-        .label = definition.label,
-        .title = definition.title,
-        .size = {definition.width, definition.height},
-        .resizable = definition.resizable,
-        .maximizable = definition.maximizable,
-        .minimizable = definition.minimizable,
-        .closable = definition.closable,
-        .decorations = definition.decorations,
-        .always_on_top = definition.alwaysOnTop,
-        .fullscreen = definition.fullscreen,
-        .focusable = definition.focusable,
+        .label = window.label,
+        .title = window.title,
+        .size = window.size,
+        .resizable = window.resizable,
+        .maximizable = config.maximizable,
+        .minimizable = config.minimizable,
+        .closable = config.closable,
+        .decorations = window.decorations,
+        .always_on_top = config.always_on_top,
+        .fullscreen = config.fullscreen,
+        .focusable = config.focusable,
     });
   }
   std::error_code error;

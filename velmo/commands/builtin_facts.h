@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config/app_context.h"
 #include "velmo/commands/base_directory.h"
+#include "velmo/core/context.h"
 #include "velmo/core/handles.h"
 #include "velmo/platform/backend.h"
 
@@ -39,14 +39,15 @@ struct BuiltinFacts {
   std::string identifier;
   // The kind of package this build was shipped in; absent for a plain build.
   std::optional<std::string> bundle_type;
+  std::optional<std::string> publisher;
+  std::optional<std::string> copyright_notice;
   SystemFolders folders;
   std::vector<WindowTraits> windows;
   // The working folder that relative paths resolve against.
   std::filesystem::path working_directory = "/";
 };
 
-// From the compiled-in context and the environment; `executable` places the resource folder.
-BuiltinFacts builtin_facts(const orvanel::config::AppContext& context,
-                           std::optional<std::filesystem::path> executable);
+// From the application's context and the environment; `executable` places the resource folder.
+BuiltinFacts builtin_facts(const Context& context, std::optional<std::filesystem::path> executable);
 
 }  // namespace velmo::commands

@@ -1,6 +1,5 @@
 #include "velmo/commands/register_builtin_commands.h"
 
-#include "config/bundle_settings.h"
 #include "velmo/commands/app_commands.h"
 #include "velmo/commands/image_commands.h"
 #include "velmo/commands/menu_commands.h"
@@ -13,10 +12,8 @@
 namespace velmo::commands {
 namespace {
 
-// The About entry's authors and copyright come from the packaging settings.
 MenuFacts menu_facts(const BuiltinFacts& facts) {
-  const auto bundle = orvanel::config::program_bundle_settings();
-  return {facts.name, facts.version, bundle.publisher, bundle.copyright_notice};
+  return {facts.name, facts.version, facts.publisher, facts.copyright_notice};
 }
 
 }  // namespace

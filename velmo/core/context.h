@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "velmo/core/app_folders.h"
 #include "velmo/platform/backend.h"
 
 namespace velmo {
@@ -29,6 +30,13 @@ struct WindowConfig {
   bool create = true;
   WindowAddress address = AppAddress{"index.html"};
   platform::WindowOptions window;  // window.label is the label of both
+  // What no system query reports; pages read these back.
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool always_on_top = false;
+  bool fullscreen = false;
+  bool focusable = true;
 };
 
 // What the framework needs of the application's compiled-in context. The application's own
@@ -37,6 +45,10 @@ struct Context {
   std::string identifier;
   std::optional<std::string> product_name;
   std::string package_name;  // what facilities name their system entries after
+  std::string version;       // the package's version, as pages read it
+  // What the default menu's About entry shows besides the name and version.
+  std::optional<std::string> publisher;
+  std::optional<std::string> copyright_notice;
   std::vector<WindowConfig> windows;
   std::optional<platform::RgbaImage> default_window_icon;
   // Run in every page after the bridge script, in this order.
@@ -45,6 +57,7 @@ struct Context {
   std::string front_end_address;    // base address of a release build
   bool development_build = false;   // which of the two is the base address
   std::filesystem::path local_data_directory;
+  AppFolders app_folders;
   std::shared_ptr<void> application;
 };
 

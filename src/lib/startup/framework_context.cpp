@@ -43,6 +43,12 @@ velmo::WindowConfig window_config(const config::WindowDefinition& definition) {
   window.visible = definition.visible;
   window.decorations = definition.decorations;
   window.resizable = definition.resizable;
+  out.maximizable = definition.maximizable;
+  out.minimizable = definition.minimizable;
+  out.closable = definition.closable;
+  out.always_on_top = definition.alwaysOnTop;
+  out.fullscreen = definition.fullscreen;
+  out.focusable = definition.focusable;
   return out;
 }
 
@@ -56,6 +62,9 @@ velmo::Context framework_context(config::AppContext&& context) {
   out.identifier = app_config.identifier;
   out.product_name = app_config.product_name;
   out.package_name = owned->package_info.name;
+  out.version = owned->package_info.version.to_string();
+  out.publisher = app_config.bundle.publisher;
+  out.copyright_notice = app_config.bundle.copyright_notice;
   for (const auto& definition : app_config.app.windows) {
     out.windows.push_back(window_config(definition));
   }
@@ -81,6 +90,7 @@ velmo::Context framework_context(config::AppContext&& context) {
       config::app_folders(app_config.identifier, app_config.app.directory_overrides,
                           config::user_base_folders_from_environment());
   if (folders.local_data) out.local_data_directory = *folders.local_data;
+  out.app_folders = folders;
   out.application = std::move(owned);
   return out;
 }

@@ -36,7 +36,7 @@ void install_command_bridge(velmo::Builder& builder, const velmo::Context& frame
   std::shared_ptr<const velmo::ipc::AccessAuthority> authority(owned, &owned->access_authority);
   velmo::commands::register_builtin_commands(
       velmo::ipc::builtin_commands(),
-      velmo::commands::builtin_facts(*owned, std::move(executable)));
+      velmo::commands::builtin_facts(framework, std::move(executable)));
   builder.page_bridge(std::make_shared<velmo::ipc::Bridge>(
       velmo::ipc::default_bridge_settings(builder, framework, std::move(authority))));
 }

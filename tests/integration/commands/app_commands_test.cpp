@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "config/app_context_builder.h"
 #include "tests/integration/commands/commands_fixture.h"
 
 namespace velmo::commands {
@@ -70,19 +69,40 @@ TEST(AppCommands, ChannelIdsBuiltInProcessAreAccepted) {
   });
 }
 
-TEST(BuiltinFacts, ComeFromTheCompiledInContext) {
-  const auto context = orvanel::config::build_app_context(orvanel::config::AssetTable{});
+TEST(BuiltinFacts, ComeFromTheFrameworkContext) {
+  Context context;
+  context.identifier = "com.quillmere.crm";
+  context.package_name = "Orvanel";
+  context.version = "1.2.3";
+  context.publisher = "Quillmere";
+  context.app_folders.local_data = "/data/com.quillmere.crm";
+  WindowConfig main;
+  main.window.label = "main";
+  main.window.title = "Orvanel";
+  main.window.size = {850, 850};
+  main.window.decorations = false;
+  main.always_on_top = true;
+  main.focusable = false;
+  context.windows.push_back(main);
+
   const auto facts = builtin_facts(context, std::filesystem::path("/opt/orvanel/orvanel"));
-  EXPECT_EQ(facts.version, "1.0.0");
+  EXPECT_EQ(facts.version, "1.2.3");
   EXPECT_EQ(facts.name, "Orvanel");
   EXPECT_EQ(facts.identifier, "com.quillmere.crm");
   EXPECT_EQ(facts.bundle_type, std::nullopt);
+  EXPECT_EQ(facts.publisher, "Quillmere");
+  EXPECT_EQ(facts.copyright_notice, std::nullopt);
   EXPECT_EQ(facts.folders.executable_dir, std::filesystem::path("/opt/orvanel"));
+  EXPECT_EQ(facts.folders.app.local_data, std::filesystem::path("/data/com.quillmere.crm"));
   ASSERT_EQ(facts.windows.size(), 1u);
-  EXPECT_EQ(facts.windows[0].label, "main");
-  EXPECT_EQ(facts.windows[0].title, "Orvanel");
-  ASSERT_TRUE(facts.folders.app.local_data.has_value());
-  EXPECT_EQ(facts.folders.app.local_data->filename(), "com.quillmere.crm");
+  const WindowTraits& traits = facts.windows[0];
+  EXPECT_EQ(traits.label, "main");
+  EXPECT_EQ(traits.title, "Orvanel");
+  EXPECT_EQ(traits.size, (platform::LogicalSize{850, 850}));
+  EXPECT_FALSE(traits.decorations);
+  EXPECT_TRUE(traits.always_on_top);
+  EXPECT_FALSE(traits.focusable);
+  EXPECT_TRUE(traits.maximizable);
 }
 
 }  // namespace

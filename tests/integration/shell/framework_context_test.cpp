@@ -16,9 +16,14 @@ TEST(FrameworkContext, CarriesWhatTheFrameworkReadsOfTheCompiledInContext) {
   EXPECT_EQ(context.identifier, "com.quillmere.crm");
   EXPECT_EQ(context.product_name, "Orvanel");
   EXPECT_EQ(context.package_name, "Orvanel");
+  EXPECT_EQ(context.version, "1.0.0");
+  EXPECT_EQ(context.publisher, std::nullopt);
+  EXPECT_EQ(context.copyright_notice, std::nullopt);
   EXPECT_EQ(context.development_address, "http://localhost:5173/");
   EXPECT_EQ(context.front_end_address, config::crm_root_address());
   EXPECT_EQ(context.local_data_directory, "/tmp/orvanel-test-data/com.quillmere.crm");
+  EXPECT_EQ(context.app_folders.data, "/tmp/orvanel-test-data/com.quillmere.crm");
+  EXPECT_EQ(context.app_folders.log, "/tmp/orvanel-test-data/com.quillmere.crm/logs");
   EXPECT_EQ(context.page_scripts.size(), 3u);
   ASSERT_TRUE(context.default_window_icon);
   EXPECT_EQ(

@@ -50,8 +50,8 @@ TEST(ConfigAppContext, ValuesTheRunningSystemReads) {
 
 TEST(ConfigAppContext, AppFoldersFollowTheIdentifier) {
   const AppConfig& config = context().config;
-  const AppFolders folders = app_folders(config.identifier, config.app.directory_overrides,
-                                         UserBaseFolders{"/home/u", {}, {}, {}});
+  const velmo::AppFolders folders = app_folders(config.identifier, config.app.directory_overrides,
+                                                UserBaseFolders{"/home/u", {}, {}, {}});
   EXPECT_EQ(folders.local_data, std::filesystem::path("/home/u/.local/share/com.quillmere.crm"));
   EXPECT_EQ(folders.log, std::filesystem::path("/home/u/.local/share/com.quillmere.crm/logs"));
 }

@@ -15,7 +15,7 @@ struct Case {
   const char* name;
   UserBaseFolders base;
   std::optional<DirectoryOverrides> overrides;
-  AppFolders expected;
+  velmo::AppFolders expected;
 };
 
 TEST(ConfigAppFolders, FollowTheIdentifier) {
@@ -57,7 +57,7 @@ TEST(ConfigAppFolders, FollowTheIdentifier) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const AppFolders got = app_folders(id, c.overrides, c.base);
+    const velmo::AppFolders got = app_folders(id, c.overrides, c.base);
     EXPECT_EQ(got.config, c.expected.config);
     EXPECT_EQ(got.data, c.expected.data);
     EXPECT_EQ(got.local_data, c.expected.local_data);
