@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "src/lib/second_instance.h"
+#include "src/lib/startup/build_kind.h"
 #include "velmo/plugins/single_instance/facility.h"
 
 namespace orvanel {
@@ -10,10 +11,8 @@ namespace orvanel {
 void register_facilities(velmo::Builder& builder) {
   // First, so that a second copy hands off and ends before anything else is set up.
   velmo::plugins::single_instance::FacilityOptions single_instance;
-#if defined(ORVANEL_DEV_BUILD)
   // Lets the second-launch tests watch many copies at once; a release build never looks.
-  single_instance.hand_off_log = true;
-#endif
+  single_instance.hand_off_log = development_build;
   builder.plugin(velmo::plugins::single_instance::single_instance_facility(
       on_second_instance, std::move(single_instance)));
   // The notification and autostart facilities join here, in that order.

@@ -3,16 +3,10 @@
 #include <memory>
 
 #include "config/app_folders.h"
+#include "src/lib/startup/build_kind.h"
 
 namespace orvanel {
 namespace {
-
-// The build's choice of base address: the CMake option ORVANEL_DEV_BUILD.
-#if defined(ORVANEL_DEV_BUILD)
-constexpr bool kDevelopmentBuild = true;
-#else
-constexpr bool kDevelopmentBuild = false;
-#endif
 
 velmo::WindowAddress window_address(const config::WindowUrl& url) {
   if (const auto* path = std::get_if<config::AppPath>(&url)) return velmo::AppAddress{path->path};
@@ -80,7 +74,7 @@ velmo::Context framework_context(config::AppContext&& context) {
   if (app_config.build.development_address) {
     out.development_address = app_config.build.development_address->href();
   }
-  out.development_build = kDevelopmentBuild;
+  out.development_build = development_build;
   if (app_config.build.front_end) {
     if (const auto* url = std::get_if<velmo::url::Url>(&*app_config.build.front_end)) {
       out.front_end_address = url->href();
