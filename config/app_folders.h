@@ -6,24 +6,13 @@
 
 #include "config/directory_overrides.h"
 #include "velmo/core/app_folders.h"
+#include "velmo/platform/system_folders.h"
 
 namespace orvanel::config {
 
-// The user's base folders, as the environment gives them.
-struct UserBaseFolders {
-  std::optional<std::filesystem::path> home;
-  std::optional<std::filesystem::path> config_home;  // XDG_CONFIG_HOME
-  std::optional<std::filesystem::path> data_home;    // XDG_DATA_HOME
-  std::optional<std::filesystem::path> cache_home;   // XDG_CACHE_HOME
-};
-
-// Reads HOME and the three XDG variables; the only place that looks at the environment.
-UserBaseFolders user_base_folders_from_environment();
-
-// The application's folders for `identifier`. Relative XDG values are ignored, as the XDG base
-// directory rules require, and the default under the home folder is used instead.
+// The application's folders for `identifier`, under the system's folders unless overridden.
 velmo::AppFolders app_folders(std::string_view identifier,
                               const std::optional<DirectoryOverrides>& overrides,
-                              const UserBaseFolders& base);
+                              const velmo::platform::SystemFolders& system);
 
 }  // namespace orvanel::config

@@ -1,11 +1,11 @@
 #include "config/webview_runtime_folder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "velmo/diag/error.h"
 #include "velmo/diag/fatal.h"
+#include "velmo/platform/process_facts.h"
 
 namespace orvanel::config {
 
@@ -25,11 +25,8 @@ void apply_webview_runtime_folder(const WebViewRuntimeInstall& install,
   if (value.find('\0') != std::string::npos) {
     error = EINVAL;
   } else {
-#if defined(_WIN32)
-    error = ::_putenv_s(webview_runtime_folder_variable, value.c_str());
-#else
-    if (::setenv(webview_runtime_folder_variable, value.c_str(), 1) != 0) error = errno;
-#endif
+    error =
+        velmo::platform::set_environment_variable(webview_runtime_folder_variable, value.c_str());
   }
   if (error != 0) {
     velmo::fatal(std::string("failed to set the environment variable ") +

@@ -14,7 +14,7 @@ BuiltinFacts builtin_facts(const Context& context,
   facts.bundle_type = std::nullopt;
   facts.publisher = context.publisher;
   facts.copyright_notice = context.copyright_notice;
-  facts.folders = system_folders_from_environment(context.app_folders, std::move(executable));
+  facts.folders = folder_facts(context.app_folders, std::move(executable));
   for (const WindowConfig& config : context.windows) {
     const platform::WindowOptions& window = config.window;
     facts.windows.push_back(WindowTraits{

@@ -41,7 +41,7 @@ struct BuiltinFacts {
   std::optional<std::string> bundle_type;
   std::optional<std::string> publisher;
   std::optional<std::string> copyright_notice;
-  SystemFolders folders;
+  FolderFacts folders;
   std::vector<WindowTraits> windows;
   // The working folder that relative paths resolve against.
   std::filesystem::path working_directory = "/";

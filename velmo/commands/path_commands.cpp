@@ -2,10 +2,18 @@
 
 #include "velmo/commands/arg_decoders.h"
 #include "velmo/commands/command_table.h"
-#include "velmo/commands/path_ops.h"
+#include "velmo/platform/path_rules.h"
 
 namespace velmo::commands {
 namespace {
+
+using platform::join_paths;
+using platform::normalize_path;
+using platform::path_basename;
+using platform::path_dirname;
+using platform::path_extname;
+using platform::path_is_absolute;
+using platform::resolve_paths;
 
 std::expected<BaseDirectory, std::string> decode_base_directory(const nlohmann::json& value) {
   auto number = ipc::decode_integer(value);

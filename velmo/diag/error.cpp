@@ -1,7 +1,8 @@
 #include "velmo/diag/error.h"
 
-#include <cstring>
 #include <string>
+
+#include "velmo/platform/diag_system.h"
 
 namespace velmo {
 
@@ -42,14 +43,7 @@ std::string diagnostic_text(const Error& error) {
 }
 
 std::string os_error_text(int code) {
-  char buffer[256] = {};
-#if defined(_WIN32)
-  strerror_s(buffer, sizeof buffer, code);
-  std::string text(buffer);
-#else
-  // GNU strerror_r may return a static text instead of filling the buffer.
-  std::string text(::strerror_r(code, buffer, sizeof buffer));
-#endif
+  std::string text = platform::system_error_text(code);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
                            text.back() == '\t')) {
     text.pop_back();

@@ -5,30 +5,13 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(__linux__)
-#include <execinfo.h>
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#elif defined(_WIN32)
-#include <windows.h>
-#endif
+#include "velmo/platform/diag_system.h"
 
 namespace velmo {
 namespace {
 
 thread_local std::string thread_name;
 std::atomic<bool> reported_once{false};
-
-unsigned long long system_thread_id() {
-#if defined(__linux__)
-  return static_cast<unsigned long long>(::syscall(SYS_gettid));
-#elif defined(_WIN32)
-  return ::GetCurrentThreadId();
-#else
-  return 0;
-#endif
-}
 
 bool backtrace_wanted() {
   const char* value = std::getenv("VELMO_BACKTRACE");
@@ -38,20 +21,9 @@ bool backtrace_wanted() {
 }  // namespace
 
 void set_current_thread_name(std::string_view name) {
+  // Our own name stays whole; the system's may be shortened.
   thread_name.assign(name);
-#if defined(__linux__)
-  // The kernel keeps at most 15 bytes; our own name stays whole.
-  std::string shortened(name.substr(0, 15));
-  ::pthread_setname_np(::pthread_self(), shortened.c_str());
-#elif defined(_WIN32)
-  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-  static const auto set_description = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
-  if (set_description != nullptr) {
-    std::wstring wide(name.begin(), name.end());  // thread names are ASCII
-    set_description(::GetCurrentThread(), wide.c_str());
-  }
-#endif
+  platform::set_system_thread_name(name);
 }
 
 std::string_view current_thread_name() noexcept {
@@ -64,7 +36,7 @@ void write_fatal_report(std::string_view message, std::source_location where) {
   report += "fatal error in thread '";
   report += current_thread_name();
   report += "' (";
-  report += std::to_string(system_thread_id());
+  report += std::to_string(platform::system_thread_id());
   report += ") at ";
   report += where.file_name();
   report += ':';
@@ -80,13 +52,7 @@ void write_fatal_report(std::string_view message, std::source_location where) {
   }
   std::fwrite(report.data(), 1, report.size(), stderr);
   std::fflush(stderr);
-#if defined(__linux__)
-  if (with_trace) {
-    void* frames[64];
-    const int count = ::backtrace(frames, 64);
-    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
-  }
-#endif
+  if (with_trace) platform::write_stack_trace();
 }
 
 void fatal(std::string_view message, std::source_location where) {

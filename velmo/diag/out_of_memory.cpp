@@ -6,13 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
-#if defined(_WIN32)
-#include <io.h>
-#include <malloc.h>
-#else
-#include <unistd.h>
-#endif
+#include "velmo/platform/diag_system.h"
 
 namespace {
 
@@ -24,11 +20,8 @@ namespace {
   for (char c : tail) {
     if (c != '\0') *at++ = c;
   }
-#if defined(_WIN32)
-  (void)::_write(2, line, static_cast<unsigned>(at - line));
-#else
-  (void)!::write(2, line, static_cast<std::size_t>(at - line));
-#endif
+  velmo::platform::write_standard_error(
+      std::string_view(line, static_cast<std::size_t>(at - line)));
   std::abort();
 }
 
@@ -39,26 +32,14 @@ void* allocate(std::size_t size) noexcept {
 }
 
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
-  const auto align = static_cast<std::size_t>(alignment);
-#if defined(_WIN32)
-  void* memory = ::_aligned_malloc(size == 0 ? 1 : size, align);
-#else
-  void* memory = nullptr;
-  if (::posix_memalign(&memory, align < sizeof(void*) ? sizeof(void*) : align,
-                       size == 0 ? 1 : size) != 0) {
-    memory = nullptr;
-  }
-#endif
+  void* memory =
+      velmo::platform::allocate_aligned(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
   if (memory == nullptr) allocation_failed(size);
   return memory;
 }
 
 void release_aligned(void* memory) noexcept {
-#if defined(_WIN32)
-  ::_aligned_free(memory);
-#else
-  std::free(memory);
-#endif
+  velmo::platform::release_aligned(memory);
 }
 
 }  // namespace

@@ -80,9 +80,8 @@ velmo::Context framework_context(config::AppContext&& context) {
       out.front_end_address = url->href();
     }
   }
-  const auto folders =
-      config::app_folders(app_config.identifier, app_config.app.directory_overrides,
-                          config::user_base_folders_from_environment());
+  const auto folders = config::app_folders(
+      app_config.identifier, app_config.app.directory_overrides, velmo::platform::system_folders());
   if (folders.local_data) out.local_data_directory = *folders.local_data;
   out.app_folders = folders;
   out.application = std::move(owned);

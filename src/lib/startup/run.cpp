@@ -8,13 +8,13 @@
 #include "src/lib/setup_shell.h"
 #include "src/lib/startup/facilities.h"
 #include "src/lib/startup/framework_context.h"
-#include "src/lib/startup/platform_backend.h"
 #include "src/lib/window_events.h"
 #include "velmo/commands/register_builtin_commands.h"
 #include "velmo/core/builder.h"
 #include "velmo/core/startup_thread.h"
 #include "velmo/diag/fatal.h"
 #include "velmo/ipc/bridge.h"
+#include "velmo/platform/native_backend.h"
 
 namespace orvanel {
 namespace {
@@ -48,7 +48,7 @@ void program_entry() {
 }
 
 void run() {
-  auto backend = make_platform_backend();
+  auto backend = velmo::platform::make_native_backend();
   // Without it the resource folder is unknown; the path queries say so when asked.
   std::optional<std::filesystem::path> executable;
   if (auto path = backend->executable_path()) executable = std::move(*path);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "velmo/commands/base_directory.h"
-#include "velmo/commands/path_ops.h"
+#include "velmo/platform/linux/xdg_folders.h"
+#include "velmo/platform/path_rules.h"
 
-using namespace velmo::commands;
+using namespace velmo::platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (normalize_path(joined) != joined) __builtin_trap();
   const std::string resolved = resolve_paths(parts, "/cwd");
   if (!path_is_absolute(resolved) || normalize_path(resolved) != resolved) __builtin_trap();
-  (void)parse_user_dirs(input, std::filesystem::path("/home/u"));
+  (void)xdg::parse_user_dirs(input, std::filesystem::path("/home/u"));
   return 0;
 }

@@ -53,7 +53,7 @@ TEST(PathCommands, PosixPathArithmetic) {
       });
 }
 
-TEST(PathCommands, BaseDirectoriesFollowTheXdgLayoutAndTheIdentifier) {
+TEST(PathCommands, BaseDirectoriesFollowTheSystemsAndTheApplicationsFolders) {
   testing::run_table(
       "path",
       {
@@ -119,22 +119,6 @@ TEST(PathCommands, RefusesBadArgumentsWithTheBridgeTexts) {
            "invalid args `directory` for command `resolve_directory`: invalid type: string \"5\", "
            "expected i64"},
       });
-}
-
-TEST(UserDirs, ReadsAbsoluteAndHomeRelativeEntriesOnly) {
-  const auto dirs = parse_user_dirs(
-      "# written by xdg-user-dirs-update\n"
-      "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-      "XDG_MUSIC_DIR=\"/srv/music\"\n"
-      "XDG_PUBLICSHARE_DIR=\"$HOME/\"\n"      // disabled
-      "XDG_VIDEOS_DIR=\"relative/videos\"\n"  // neither absolute nor under $HOME
-      "XDG_TEMPLATES_DIR=\"$HOMEX/t\"\n"
-      "XDG_DOWNLOAD_DIR=unquoted\n",
-      std::filesystem::path("/home/ada"));
-  const std::map<std::string, std::filesystem::path> expected = {{"DESKTOP", "/home/ada/Desktop"},
-                                                                 {"MUSIC", "/srv/music"}};
-  EXPECT_EQ(dirs, expected);
-  EXPECT_TRUE(parse_user_dirs("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", std::nullopt).empty());
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ TEST(ConfigAppContext, ValuesTheRunningSystemReads) {
 
 TEST(ConfigAppContext, AppFoldersFollowTheIdentifier) {
   const AppConfig& config = context().config;
-  const velmo::AppFolders folders = app_folders(config.identifier, config.app.directory_overrides,
-                                                UserBaseFolders{"/home/u", {}, {}, {}});
+  const velmo::AppFolders folders =
+      app_folders(config.identifier, config.app.directory_overrides,
+                  velmo::platform::SystemFolders{.data = "/home/u/.local/share",
+                                                 .local_data = "/home/u/.local/share"});
   EXPECT_EQ(folders.local_data, std::filesystem::path("/home/u/.local/share/com.quillmere.crm"));
   EXPECT_EQ(folders.log, std::filesystem::path("/home/u/.local/share/com.quillmere.crm/logs"));
 }

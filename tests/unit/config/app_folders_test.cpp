@@ -13,13 +13,17 @@ constexpr std::string_view id = "com.quillmere.crm";
 
 struct Case {
   const char* name;
-  UserBaseFolders base;
+  velmo::platform::SystemFolders system;
   std::optional<DirectoryOverrides> overrides;
   velmo::AppFolders expected;
 };
 
 TEST(ConfigAppFolders, FollowTheIdentifier) {
-  const UserBaseFolders home_only{path("/home/u"), {}, {}, {}};
+  const velmo::platform::SystemFolders home_only{.home = path("/home/u"),
+                                                 .config = path("/home/u/.config"),
+                                                 .data = path("/home/u/.local/share"),
+                                                 .local_data = path("/home/u/.local/share"),
+                                                 .cache = path("/home/u/.cache")};
   const Case cases[] = {
       {"defaults under home",
        home_only,
@@ -27,21 +31,19 @@ TEST(ConfigAppFolders, FollowTheIdentifier) {
        {path("/home/u/.config/com.quillmere.crm"), path("/home/u/.local/share/com.quillmere.crm"),
         path("/home/u/.local/share/com.quillmere.crm"), path("/home/u/.cache/com.quillmere.crm"),
         path("/home/u/.local/share/com.quillmere.crm/logs")}},
-      {"absolute XDG values",
-       {path("/home/u"), path("/x/conf"), path("/x/data"), path("/x/cache")},
+      {"other system folders",
+       {.home = path("/home/u"),
+        .config = path("/x/conf"),
+        .data = path("/x/data"),
+        .local_data = path("/x/data"),
+        .cache = path("/x/cache")},
        {},
        {path("/x/conf/com.quillmere.crm"), path("/x/data/com.quillmere.crm"),
         path("/x/data/com.quillmere.crm"), path("/x/cache/com.quillmere.crm"),
         path("/x/data/com.quillmere.crm/logs")}},
-      {"relative XDG values are ignored",
-       {path("/home/u"), path("conf"), path("./data"), path("cache")},
-       {},
-       {path("/home/u/.config/com.quillmere.crm"), path("/home/u/.local/share/com.quillmere.crm"),
-        path("/home/u/.local/share/com.quillmere.crm"), path("/home/u/.cache/com.quillmere.crm"),
-        path("/home/u/.local/share/com.quillmere.crm/logs")}},
-      {"no home and no XDG: nothing can be determined", {}, {}, {}},
-      {"no home, only the cache variable",
-       {{}, {}, {}, path("/x/cache")},
+      {"no system folders: nothing can be determined", {}, {}, {}},
+      {"only a cache folder",
+       {.cache = path("/x/cache")},
        {},
        {{}, {}, {}, path("/x/cache/com.quillmere.crm"), {}}},
       {"one root folder",
@@ -57,25 +59,13 @@ TEST(ConfigAppFolders, FollowTheIdentifier) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const velmo::AppFolders got = app_folders(id, c.overrides, c.base);
+    const velmo::AppFolders got = app_folders(id, c.overrides, c.system);
     EXPECT_EQ(got.config, c.expected.config);
     EXPECT_EQ(got.data, c.expected.data);
     EXPECT_EQ(got.local_data, c.expected.local_data);
     EXPECT_EQ(got.cache, c.expected.cache);
     EXPECT_EQ(got.log, c.expected.log);
   }
-}
-
-TEST(ConfigAppFolders, ReadsTheEnvironment) {
-  ::setenv("HOME", "/home/env", 1);
-  ::setenv("XDG_CONFIG_HOME", "/env/conf", 1);
-  ::setenv("XDG_DATA_HOME", "", 1);  // empty counts as unset
-  ::unsetenv("XDG_CACHE_HOME");
-  const UserBaseFolders base = user_base_folders_from_environment();
-  EXPECT_EQ(base.home, path("/home/env"));
-  EXPECT_EQ(base.config_home, path("/env/conf"));
-  EXPECT_FALSE(base.data_home.has_value());
-  EXPECT_FALSE(base.cache_home.has_value());
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 #include "velmo/platform/gtk/gtk_backend.h"
 
-#include <sys/random.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <map>
 #include <system_error>
 
@@ -14,6 +10,7 @@
 #include "velmo/platform/gtk/gtk_window.h"
 #include "velmo/platform/gtk/tray_factory.h"
 #include "velmo/platform/gtk/wkg_webview.h"
+#include "velmo/platform/process_facts.h"
 
 namespace velmo::platform {
 namespace gtk {
@@ -21,12 +18,12 @@ namespace {
 
 // Read before main() runs, so a later rename or deletion of the file cannot change the answer.
 const Result<std::filesystem::path> g_executable_path = []() -> Result<std::filesystem::path> {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    return fail(ErrorKind::system, "cannot read /proc/self/exe: " + os_error_text(error.value()));
+  auto path = platform::executable_path();
+  if (!path) {
+    return fail(ErrorKind::system,
+                "cannot read /proc/self/exe: " + os_error_text(path.error().value()));
   }
-  return path;
+  return std::move(*path);
 }();
 
 class GtkBackend final : public Backend {
@@ -34,14 +31,8 @@ class GtkBackend final : public Backend {
   std::string_view os_name() const override { return "linux"; }
 
   Result<void> random_bytes(std::span<std::byte> out) override {
-    std::size_t filled = 0;
-    while (filled < out.size()) {
-      const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return fail(ErrorKind::system, os_error_text(errno));
-      }
-      filled += static_cast<std::size_t>(got);
+    if (const int code = fill_random(out); code != 0) {
+      return fail(ErrorKind::system, os_error_text(code));
     }
     return {};
   }

@@ -1,15 +1,9 @@
 #include "velmo/platform/headless/headless_backend.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "velmo/platform/headless/headless_loop.h"
-
-#if defined(__linux__)
-#include <sys/random.h>
-#include <unistd.h>
-#endif
+#include "velmo/platform/process_facts.h"
 
 namespace velmo::platform::headless {
 
@@ -21,32 +15,16 @@ std::string_view HeadlessBackend::os_name() const {
 }
 
 Result<void> HeadlessBackend::random_bytes(std::span<std::byte> out) {
-#if defined(__linux__)
-  std::size_t filled = 0;
-  while (filled < out.size()) {
-    const ssize_t got = ::getrandom(out.data() + filled, out.size() - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(ErrorKind::system, "getrandom failed: " + os_error_text(errno));
-    }
-    filled += static_cast<std::size_t>(got);
+  if (const int code = fill_random(out); code != 0) {
+    return fail(ErrorKind::system, "no random bytes: " + os_error_text(code));
   }
   return {};
-#else
-  (void)out;
-  return fail(ErrorKind::unsupported, "no random source on this system");
-#endif
 }
 
 Result<std::filesystem::path> HeadlessBackend::executable_path() {
-#if defined(__linux__)
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return fail(ErrorKind::system, "cannot read /proc/self/exe: " + error.message());
-  return path;
-#else
-  return fail(ErrorKind::unsupported, "no executable path on this system");
-#endif
+  auto path = platform::executable_path();
+  if (!path) return fail(ErrorKind::system, "no executable path: " + path.error().message());
+  return std::move(*path);
 }
 
 Result<std::unique_ptr<EventLoop>> HeadlessBackend::create_event_loop() {

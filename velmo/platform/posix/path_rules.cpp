@@ -1,8 +1,8 @@
-#include "velmo/commands/path_ops.h"
+#include "velmo/platform/path_rules.h"
 
 #include <vector>
 
-namespace velmo::commands {
+namespace velmo::platform {
 namespace {
 
 std::vector<std::string_view> split(std::string_view path) {
@@ -116,4 +116,4 @@ bool path_is_absolute(std::string_view path) {
   return !path.empty() && path.front() == '/';
 }
 
-}  // namespace velmo::commands
+}  // namespace velmo::platform

@@ -1,7 +1,7 @@
 #pragma once
 
-// POSIX path arithmetic on texts, as pages use it. No file system access: nothing here follows
-// links or checks that a path exists.
+// Path arithmetic on texts by this system's rules, as pages use it (posix/: "/" parts). No file
+// system access: nothing here follows links or checks that a path exists.
 
 #include <expected>
 #include <optional>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmo::commands {
+namespace velmo::platform {
 
 // "." and ".." resolved, repeated separators collapsed, a trailing separator kept; "" is ".".
 std::string normalize_path(std::string_view path);
@@ -26,4 +26,4 @@ std::expected<std::string, std::string> path_basename(std::string_view path,
                                                       const std::optional<std::string>& ext);
 bool path_is_absolute(std::string_view path);
 
-}  // namespace velmo::commands
+}  // namespace velmo::platform
