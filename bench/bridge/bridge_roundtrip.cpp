@@ -139,14 +139,14 @@ int main() {
   context.front_end_address = address;
   context.local_data_directory = folder / "data";
 
-  static velmo::ipc::CommandRegistry registry;
-  registry.add(std::make_shared<VersionGroup>());
+  auto registry = std::make_shared<velmo::ipc::CommandRegistry>();
+  registry->add(std::make_shared<VersionGroup>());
   auto allowed = orvanel::config::build_allowed_table();
   if (!allowed) return std::fprintf(stderr, "%s\n", allowed.error().message.c_str()), 1;
   auto authority = std::make_shared<velmo::ipc::AccessAuthority>();
   authority->allowed = std::move(*allowed);
   auto settings = velmo::ipc::default_bridge_settings(*builder, context, authority);
-  settings.commands = &registry;
+  settings.commands = std::move(registry);
   builder->page_bridge(std::make_shared<velmo::ipc::Bridge>(std::move(settings)));
   builder->setup([](velmo::App& app) -> velmo::Result<void> {
     static velmo::AppHandle handle = app.handle();

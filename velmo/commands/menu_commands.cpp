@@ -51,9 +51,9 @@ std::optional<std::string> accelerator_fault(std::string_view text) {
 
 std::expected<std::shared_ptr<Item>, std::string> lookup(const ipc::Invocation& call,
                                                          ResourceId rid, Kind kind) {
-  auto& index = menu_index();
-  std::lock_guard lock(index.mutex);
-  auto& app = menus_of(call);
+  auto index = menu_index(call.app);
+  std::lock_guard lock(index->mutex);
+  auto& app = index->menus;
   auto found = app.by_rid.find(rid);
   std::shared_ptr<Item> item = found == app.by_rid.end() ? nullptr : found->second.lock();
   if (!item || item->kind != kind) {
@@ -192,7 +192,7 @@ std::expected<std::shared_ptr<Item>, std::string> build_item(const ipc::Invocati
   const auto& opts = options.is_null() ? none : options;
   auto item = std::make_shared<Item>();
   item->kind = kind;
-  auto id = string_option(opts, "id", generated_id());
+  auto id = string_option(opts, "id", generated_id(call.app));
   if (!id) return std::unexpected(std::move(id.error()));
   item->id = std::move(*id);
   auto enabled = bool_option(opts, "enabled", true);
@@ -318,16 +318,17 @@ Answer previous(const ipc::Invocation& call, const std::shared_ptr<Item>& menu) 
   return reference(call, menu);
 }
 
-void add_defaults(std::vector<std::shared_ptr<Item>>& into, const std::string& text,
-                  std::initializer_list<std::string_view> entries, const MenuFacts& facts) {
+void add_defaults(const AppHandle& app, std::vector<std::shared_ptr<Item>>& into,
+                  const std::string& text, std::initializer_list<std::string_view> entries,
+                  const MenuFacts& facts) {
   auto submenu = std::make_shared<Item>();
   submenu->kind = Kind::submenu;
-  submenu->id = generated_id();
+  submenu->id = generated_id(app);
   submenu->text = text;
   for (auto name : entries) {
     auto item = std::make_shared<Item>();
     item->kind = Kind::predefined;
-    item->id = generated_id();
+    item->id = generated_id(app);
     auto role = std::ranges::find(roles, name, &Role::name);
     item->role = std::string(name);
     item->text = std::string(role->text);
@@ -364,15 +365,15 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
   map["create_default"] = [facts](const ipc::Invocation& call) -> Answer {
     auto menu = std::make_shared<Item>();
     menu->kind = Kind::menu;
-    menu->id = generated_id();
-    add_defaults(menu->children, facts->name, {"About", "Separator", "Quit"}, *facts);
-    add_defaults(menu->children, "File", {"CloseWindow", "Separator", "Quit"}, *facts);
-    add_defaults(menu->children, "Edit",
+    menu->id = generated_id(call.app);
+    add_defaults(call.app, menu->children, facts->name, {"About", "Separator", "Quit"}, *facts);
+    add_defaults(call.app, menu->children, "File", {"CloseWindow", "Separator", "Quit"}, *facts);
+    add_defaults(call.app, menu->children, "Edit",
                  {"Undo", "Redo", "Separator", "Cut", "Copy", "Paste", "Separator", "SelectAll"},
                  *facts);
-    add_defaults(menu->children, "View", {"Fullscreen"}, *facts);
-    add_defaults(menu->children, "Window", {"Minimize", "Maximize", "Separator", "CloseWindow"},
-                 *facts);
+    add_defaults(call.app, menu->children, "View", {"Fullscreen"}, *facts);
+    add_defaults(call.app, menu->children, "Window",
+                 {"Minimize", "Maximize", "Separator", "CloseWindow"}, *facts);
     const ResourceId rid = ensure_rid(call, menu);
     return nlohmann::json::array({rid, menu->id});
   };
@@ -470,9 +471,9 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
     if (auto set = native_window->set_menu_bar(native); !set) {
       return std::unexpected("menu error: " + set.error().message);
     }
-    auto& index = menu_index();
-    std::lock_guard lock(index.mutex);
-    auto& slot = menus_of(call).window_menus[window.label()];
+    auto index = menu_index(call.app);
+    std::lock_guard lock(index->mutex);
+    auto& slot = index->menus.window_menus[window.label()];
     auto before = std::exchange(slot, menu).lock();
     return previous(call, before);
   };
@@ -488,9 +489,9 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
         return std::unexpected("menu error: " + set.error().message);
       }
     }
-    auto& index = menu_index();
-    std::lock_guard lock(index.mutex);
-    auto before = std::exchange(menus_of(call).app_menu, menu).lock();
+    auto index = menu_index(call.app);
+    std::lock_guard lock(index->mutex);
+    auto before = std::exchange(index->menus.app_menu, menu).lock();
     return previous(call, before);
   };
   for (std::string_view name : {"set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp"}) {
@@ -561,13 +562,11 @@ std::shared_ptr<ipc::CommandGroup> make_menu_commands(MenuFacts facts) {
                                         ThreadRule::loop);
 }
 
-std::optional<AboutMetadata> about_metadata(const ResourceTable& table, ResourceId rid) {
-  auto& index = menu_index();
-  std::lock_guard lock(index.mutex);
-  auto app = index.apps.find(&table);
-  if (app == index.apps.end()) return std::nullopt;
-  auto found = app->second.by_rid.find(rid);
-  if (found == app->second.by_rid.end()) return std::nullopt;
+std::optional<AboutMetadata> about_metadata(const AppHandle& app, ResourceId rid) {
+  auto index = menu_index(app);
+  std::lock_guard lock(index->mutex);
+  auto found = index->menus.by_rid.find(rid);
+  if (found == index->menus.by_rid.end()) return std::nullopt;
   auto item = found->second.lock();
   if (!item) return std::nullopt;
   return item->about;

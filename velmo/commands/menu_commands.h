@@ -36,7 +36,7 @@ struct AboutMetadata {
 std::shared_ptr<ipc::CommandGroup> make_menu_commands(MenuFacts facts);
 
 // The About entry of the predefined item open under `rid`, if it is an About item.
-std::optional<AboutMetadata> about_metadata(const ResourceTable& table, ResourceId rid);
+std::optional<AboutMetadata> about_metadata(const AppHandle& app, ResourceId rid);
 
 // Loop thread. The native menu behind the page's reference `[rid, kind]` (a Menu or a Submenu),
 // made on first use and kept in step with the page's changes.

@@ -1,35 +1,26 @@
 #include "velmo/commands/menu_items.h"
 
-#include <atomic>
-
 #include "velmo/commands/menu_roles.h"
 #include "velmo/core/app_core.h"
 
 namespace velmo::commands::menu_detail {
 namespace {
 
-const std::shared_ptr<MenuIndex>& shared_index() {
-  static const auto instance = std::make_shared<MenuIndex>();
-  return instance;
-}
-
 class ItemResource final : public Resource {
  public:
-  ItemResource(std::shared_ptr<Item> item, const ResourceTable* table)
-      : item_(std::move(item)), table_(table), index_(shared_index()) {}
+  ItemResource(std::shared_ptr<Item> item, std::shared_ptr<MenuIndex> index)
+      : item_(std::move(item)), index_(std::move(index)) {}
   ~ItemResource() override {
     const ResourceId rid = item_->rid;
     item_.reset();
     std::lock_guard lock(index_->mutex);
-    auto app = index_->apps.find(table_);
-    if (app == index_->apps.end()) return;
-    app->second.by_rid.erase(rid);
-    std::erase_if(app->second.shown, [](const auto& weak) { return weak.expired(); });
+    index_->menus.by_rid.erase(rid);
+    std::erase_if(index_->menus.shown, [](const auto& weak) { return weak.expired(); });
   }
 
  private:
   std::shared_ptr<Item> item_;
-  const ResourceTable* table_;
+  // Kept, so a table released after the application's state still finds it.
   std::shared_ptr<MenuIndex> index_;
 };
 
@@ -66,25 +57,20 @@ std::expected<Kind, std::string> decode_kind(const nlohmann::json& value) {
                          "`Check`, `Icon`");
 }
 
-MenuIndex& menu_index() {
-  return *shared_index();
-}
-
-AppMenus& menus_of(const ipc::Invocation& call) {
-  return shared_index()->apps[&call.app.resources()];
+std::shared_ptr<MenuIndex> menu_index(const AppHandle& app) {
+  return app.state<MenuIndex>();
 }
 
 // Gives `item` a rid the page can use; a closed one gets a fresh one.
 ResourceId ensure_rid(const ipc::Invocation& call, const std::shared_ptr<Item>& item) {
-  auto& index = menu_index();
-  std::lock_guard lock(index.mutex);
-  auto& app = menus_of(call);
+  auto index = menu_index(call.app);
+  std::lock_guard lock(index->mutex);
+  auto& app = index->menus;
   if (item->rid != 0) {
     auto found = app.by_rid.find(item->rid);
     if (found != app.by_rid.end() && found->second.lock() == item) return item->rid;
   }
-  auto& table = call.app.resources();
-  item->rid = table.add(std::make_unique<ItemResource>(item, &table));
+  item->rid = call.app.resources().add(std::make_unique<ItemResource>(item, index));
   app.by_rid[item->rid] = item;
   return item->rid;
 }
@@ -94,9 +80,8 @@ nlohmann::json reference(const ipc::Invocation& call, const std::shared_ptr<Item
   return nlohmann::json::array({rid, item->id, std::string(kind_name(item->kind))});
 }
 
-std::string generated_id() {
-  static std::atomic<unsigned> next{1};
-  return "menu-item-" + std::to_string(next++);
+std::string generated_id(const AppHandle& app) {
+  return app.generated_id("menu-item-");
 }
 
 bool is_container(Kind kind) {
@@ -164,9 +149,9 @@ std::string sync_shown(AppMenus& app, const Item* skip) {
 }
 
 Answer synced(const ipc::Invocation& call, nlohmann::json value) {
-  auto& index = menu_index();
-  std::lock_guard lock(index.mutex);
-  auto failure = sync_shown(menus_of(call));
+  auto index = menu_index(call.app);
+  std::lock_guard lock(index->mutex);
+  auto failure = sync_shown(index->menus);
   if (!failure.empty()) return std::unexpected(std::move(failure));
   return value;
 }
@@ -201,12 +186,12 @@ void chosen(const AppHandle& app, const std::weak_ptr<Item>& weak_root,
   // Other menus showing the item follow, though not inside the native menu's own activation,
   // where rebuilding would pull the widgets away. The chosen menu is in step already, and a
   // rebuild there would renumber what a tray host last read.
-  (void)app.post([table = &app.resources(), weak_root] {
-    auto& index = menu_index();
-    std::lock_guard lock(index.mutex);
-    auto found = index.apps.find(table);
+  (void)app.post([weak_index = std::weak_ptr(menu_index(app)), weak_root] {
+    auto index = weak_index.lock();
     auto root = weak_root.lock();
-    if (found != index.apps.end() && root) (void)sync_shown(found->second, root.get());
+    if (!index || !root) return;
+    std::lock_guard lock(index->mutex);
+    (void)sync_shown(index->menus, root.get());
   });
 }
 
@@ -225,9 +210,9 @@ std::expected<std::shared_ptr<platform::Menu>, std::string> native_of(
   if (!native) return std::unexpected("menu error: " + native.error().message);
   item->native = std::move(*native);
   item->app = call.app.core();
-  auto& index = menu_index();
-  std::lock_guard lock(index.mutex);
-  menus_of(call).shown.push_back(item);
+  auto index = menu_index(call.app);
+  std::lock_guard lock(index->mutex);
+  index->menus.shown.push_back(item);
   return item->native;
 }
 

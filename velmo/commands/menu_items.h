@@ -87,20 +87,19 @@ struct AppMenus {
   std::map<std::string, std::weak_ptr<Item>, std::less<>> window_menus;
 };
 
-// The resource table owns the items; this index only watches them (as the image index does).
+// One application's (AppHandle::state): the resource table owns the items, this only watches.
 struct MenuIndex {
   std::recursive_mutex mutex;
-  std::map<const ResourceTable*, AppMenus> apps;
+  AppMenus menus;
 };
 
-MenuIndex& menu_index();
-// Under the index's lock: the menus of the calling application.
-AppMenus& menus_of(const ipc::Invocation& call);
+std::shared_ptr<MenuIndex> menu_index(const AppHandle& app);
 // A rid the page can use for `item`; a closed one gets a fresh one.
 ResourceId ensure_rid(const ipc::Invocation& call, const std::shared_ptr<Item>& item);
 // [rid, id, kind] as the page reads an item.
 nlohmann::json reference(const ipc::Invocation& call, const std::shared_ptr<Item>& item);
-std::string generated_id();
+// "menu-item-<n>", counted in `app`.
+std::string generated_id(const AppHandle& app);
 bool is_container(Kind kind);
 // Every item below `container` carrying `id`, depth first.
 void collect(const Item& container, std::string_view id, std::vector<std::shared_ptr<Item>>& out);

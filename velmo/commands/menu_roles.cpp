@@ -36,15 +36,12 @@ std::optional<WindowHandle> role_window(const AppHandle& app, const Item& root) 
   bool app_menu = false;
   std::string owner;
   {
-    auto& index = menu_index();
-    std::lock_guard lock(index.mutex);
-    auto found = index.apps.find(&app.resources());
-    if (found != index.apps.end()) {
-      for (const auto& [label, weak] : found->second.window_menus) {
-        if (weak.lock().get() == &root) owner = label;
-      }
-      app_menu = found->second.app_menu.lock().get() == &root;
+    auto index = menu_index(app);
+    std::lock_guard lock(index->mutex);
+    for (const auto& [label, weak] : index->menus.window_menus) {
+      if (weak.lock().get() == &root) owner = label;
     }
+    app_menu = index->menus.app_menu.lock().get() == &root;
   }
   if (!owner.empty()) return window_labelled(app, owner);
   if (app_menu) {

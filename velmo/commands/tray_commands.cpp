@@ -14,31 +14,24 @@
 namespace velmo::commands {
 namespace {
 
-// Which rid the page holds for which icon. Closing the rid of an icon the page made removes the
-// icon; a rid from get_by_id for an icon made elsewhere only lets go of the handle.
+// Which rid the page holds for which icon, in one application (AppHandle::state). Closing the
+// rid of an icon the page made removes the icon; a rid from get_by_id for an icon made elsewhere
+// only lets go of the handle.
 struct TrayIndex {
   std::mutex mutex;
-  std::map<std::pair<const ResourceTable*, ResourceId>, std::string> ids;
-  std::map<std::pair<const ResourceTable*, std::string>, ResourceId> rids;
+  std::map<ResourceId, std::string> ids;
+  std::map<std::string, ResourceId, std::less<>> rids;
 };
-
-const std::shared_ptr<TrayIndex>& shared_index() {
-  static const auto instance = std::make_shared<TrayIndex>();
-  return instance;
-}
 
 class TrayResource final : public Resource {
  public:
   TrayResource(AppHandle app, std::string id, bool owned)
-      : app_(std::move(app)), id_(std::move(id)), owned_(owned), index_(shared_index()) {}
+      : app_(std::move(app)), id_(std::move(id)), owned_(owned), index_(app_.state<TrayIndex>()) {}
   ~TrayResource() override {
     {
       std::lock_guard lock(index_->mutex);
-      std::erase_if(index_->ids, [&](const auto& entry) {
-        return entry.first.first == &app_.resources() && entry.second == id_ && rid_matches(entry);
-      });
-      auto key = std::pair{&app_.resources(), id_};
-      if (auto found = index_->rids.find(key); found != index_->rids.end() && found->second == rid)
+      index_->ids.erase(rid);
+      if (auto found = index_->rids.find(id_); found != index_->rids.end() && found->second == rid)
         index_->rids.erase(found);
     }
     if (owned_) (void)remove_tray_icon(app_, id_);
@@ -47,8 +40,6 @@ class TrayResource final : public Resource {
   ResourceId rid = 0;
 
  private:
-  bool rid_matches(const auto& entry) const { return entry.first.second == rid; }
-
   AppHandle app_;
   std::string id_;
   bool owned_;
@@ -56,14 +47,14 @@ class TrayResource final : public Resource {
 };
 
 ResourceId hold(const AppHandle& app, const std::string& id, bool owned) {
-  auto& index = *shared_index();
+  auto index = app.state<TrayIndex>();
   auto resource = std::make_unique<TrayResource>(app, id, owned);
   auto* raw = resource.get();
-  std::lock_guard lock(index.mutex);
+  std::lock_guard lock(index->mutex);
   const ResourceId rid = app.resources().add(std::move(resource));
   raw->rid = rid;
-  index.ids[{&app.resources(), rid}] = id;
-  index.rids[{&app.resources(), id}] = rid;
+  index->ids[rid] = id;
+  index->rids[id] = rid;
   return rid;
 }
 
@@ -72,10 +63,10 @@ std::expected<TrayIcon, std::string> open_icon(const ipc::Invocation& call) {
   if (!rid) return std::unexpected(std::move(rid.error()));
   std::string id;
   {
-    auto& index = *shared_index();
-    std::lock_guard lock(index.mutex);
-    auto found = index.ids.find({&call.app.resources(), *rid});
-    if (found != index.ids.end()) id = found->second;
+    auto index = call.app.state<TrayIndex>();
+    std::lock_guard lock(index->mutex);
+    auto found = index->ids.find(*rid);
+    if (found != index->ids.end()) id = found->second;
   }
   std::optional<TrayIcon> icon;
   if (!id.empty()) icon = find_tray_icon(call.app, id);
@@ -215,10 +206,10 @@ CommandMap tray_commands() {
     VELMO_ARG(id, ipc::required_arg<std::string>(call, "id", ipc::decode_string));
     if (!find_tray_icon(call.app, id)) return nullptr;
     {
-      auto& index = *shared_index();
-      std::lock_guard lock(index.mutex);
-      auto found = index.rids.find({&call.app.resources(), id});
-      if (found != index.rids.end()) return found->second;
+      auto index = call.app.state<TrayIndex>();
+      std::lock_guard lock(index->mutex);
+      auto found = index->rids.find(id);
+      if (found != index->rids.end()) return found->second;
     }
     return hold(call.app, id, false);
   };

@@ -30,6 +30,19 @@ Result<void> AppCore::post(platform::Task task) {
   });
 }
 
+std::shared_ptr<void> AppCore::state_slot(std::type_index type, std::shared_ptr<void> (*make)()) {
+  std::lock_guard lock(state_mutex_);
+  auto& slot = state_[type];
+  if (!slot) slot = make();
+  return slot;
+}
+
+std::string AppCore::generated_id(std::string_view prefix) {
+  std::lock_guard lock(state_mutex_);
+  auto [entry, fresh] = generated_ids_.try_emplace(std::string(prefix), 0);
+  return std::string(prefix) + std::to_string(++entry->second);
+}
+
 std::shared_ptr<WebViewRecord> AppCore::find_webview(std::string_view label) const {
   std::lock_guard lock(registry_mutex_);
   auto it = webviews_.find(label);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "velmo/core/app.h"
@@ -65,6 +66,9 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   ResourceTable& resources() { return resources_; }
   platform::Backend& backend() { return *parts_.backend; }
   MenuTrayState& menu_tray() { return menu_tray_; }
+  // Any thread.
+  std::shared_ptr<void> state_slot(std::type_index type, std::shared_ptr<void> (*make)());
+  std::string generated_id(std::string_view prefix);
   TaskPool& tasks() { return tasks_; }
   // Null when the application was built without one.
   PageBridge* page_bridge() const { return parts_.page_bridge.get(); }
@@ -132,6 +136,10 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   ResourceTable resources_;
   MenuTrayState menu_tray_;
   std::atomic<std::uint64_t> next_window_id_{1};
+
+  std::mutex state_mutex_;
+  std::map<std::type_index, std::shared_ptr<void>> state_;
+  std::map<std::string, unsigned, std::less<>> generated_ids_;
 
   mutable std::mutex registry_mutex_;
   std::map<std::string, std::shared_ptr<WebViewRecord>, std::less<>> webviews_;

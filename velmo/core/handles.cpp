@@ -22,6 +22,15 @@ Result<void> AppHandle::post(platform::Task task) const {
   return core_->post(std::move(task));
 }
 
+std::shared_ptr<void> AppHandle::state_slot(std::type_index type,
+                                            std::shared_ptr<void> (*make)()) const {
+  return core_->state_slot(type, make);
+}
+
+std::string AppHandle::generated_id(std::string_view prefix) const {
+  return core_->generated_id(prefix);
+}
+
 TaskPool& AppHandle::tasks() const {
   return core_->tasks();
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "velmo/core/context.h"
@@ -76,9 +77,21 @@ class AppHandle {
   // Released by the exit clean-up.
   ResourceTable& resources() const;
 
+  // Any thread. The application's one T, made on first use and destroyed with the application:
+  // what a layer above the core keeps per application, so that two applications never meet.
+  template <class T>
+  std::shared_ptr<T> state() const {
+    return std::static_pointer_cast<T>(state_slot(
+        typeid(T), [] { return std::static_pointer_cast<void>(std::make_shared<T>()); }));
+  }
+  // Any thread. "<prefix><n>", n counting from 1 for each prefix in each application.
+  std::string generated_id(std::string_view prefix) const;
+
   const std::shared_ptr<detail::AppCore>& core() const { return core_; }
 
  private:
+  std::shared_ptr<void> state_slot(std::type_index type, std::shared_ptr<void> (*make)()) const;
+
   std::shared_ptr<detail::AppCore> core_;
 };
 

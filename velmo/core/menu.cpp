@@ -1,7 +1,5 @@
 #include "velmo/core/menu.h"
 
-#include <atomic>
-
 #include "velmo/core/app_core.h"
 #include "velmo/core/menu_records.h"
 
@@ -32,15 +30,14 @@ const std::string& MenuItem::text() const {
 Result<Menu> Menu::create(const AppHandle& app) {
   auto made = run_on_loop<std::shared_ptr<detail::MenuRecord>>(
       app, [app]() -> Result<std::shared_ptr<detail::MenuRecord>> {
-        static std::atomic<unsigned> next_menu{1};
         std::weak_ptr<detail::AppCore> weak = app.core();
         platform::MenuCallbacks callbacks{.on_item_activated = [weak](std::string item_id) {
           if (auto core = weak.lock()) core->queue_menu_event(std::move(item_id));
         }};
         auto native = app.core()->backend().create_menu({}, std::move(callbacks));
         if (!native) return fail(ErrorKind::menu, "menu error: " + native.error().message);
-        return std::make_shared<detail::MenuRecord>("menu-" + std::to_string(next_menu++),
-                                                    std::move(*native), app);
+        return std::make_shared<detail::MenuRecord>(app.generated_id("menu-"), std::move(*native),
+                                                    app);
       });
   if (!made) return std::unexpected(made.error());
   return Menu(std::move(*made));

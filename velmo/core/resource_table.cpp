@@ -55,6 +55,14 @@ void ResourceTable::release_all() {
   while (!taken.empty()) taken.pop_back();
 }
 
+bool ResourceTable::visit(ResourceId id, const std::function<void(const Resource&)>& read) const {
+  std::lock_guard lock(mutex_);
+  auto it = std::ranges::find(entries_, id, &decltype(entries_)::value_type::first);
+  if (it == entries_.end()) return false;
+  read(*it->second);
+  return true;
+}
+
 std::size_t ResourceTable::size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();

@@ -33,6 +33,9 @@ class ResourceTable {
   bool release(ResourceId id);
   void release_all();
   std::size_t size() const;
+  // Calls `read` with the resource held under `id`, under the table's lock: `read` must not
+  // reach the table. False when the id is not held.
+  bool visit(ResourceId id, const std::function<void(const Resource&)>& read) const;
 
  private:
   mutable std::mutex mutex_;

@@ -1,6 +1,5 @@
 #include "velmo/core/tray.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "velmo/core/app_core.h"
@@ -9,11 +8,6 @@
 
 namespace velmo {
 namespace {
-
-std::string generated_tray_id() {
-  static std::atomic<unsigned> next{1};
-  return "tray-" + std::to_string(next++);
-}
 
 void remove_from_host(platform::TrayIcon& native) {
   if (!native.remove_from_host()) {
@@ -56,12 +50,11 @@ Result<void> TrayIcon::update(
   });
 }
 
-TrayIconBuilder::TrayIconBuilder() {
-  options_.id = generated_tray_id();
-}
+TrayIconBuilder::TrayIconBuilder() = default;
 
 TrayIconBuilder& TrayIconBuilder::id(std::string id) {
   options_.id = std::move(id);
+  id_given_ = true;
   return *this;
 }
 
@@ -119,6 +112,7 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconEventHandler handle
 }
 
 Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) && {
+  if (!id_given_) options_.id = app.generated_id("tray-");
   auto record = run_on_loop<std::shared_ptr<detail::TrayRecord>>(
       app,
       [app, options = std::move(options_), menu_handler = std::move(menu_handler_),

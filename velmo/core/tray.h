@@ -42,7 +42,8 @@ class TrayIcon {
 // Settings of a tray icon before it exists; build() makes it on the loop thread.
 class TrayIconBuilder {
  public:
-  // With a generated id, no image, no tooltip, no menu; the menu opens on either click.
+  // No image, no tooltip, no menu; the menu opens on either click. Without an id of its own,
+  // build() gives it "tray-<n>", counted in the application it is built in.
   TrayIconBuilder();
 
   TrayIconBuilder& id(std::string id);
@@ -69,6 +70,7 @@ class TrayIconBuilder {
   platform::TrayIconOptions options_;
   MenuEventHandler menu_handler_;
   TrayIconEventHandler tray_handler_;
+  bool id_given_ = false;
 };
 
 // The tray icon registered under `id`, if any. Any thread.

@@ -22,7 +22,8 @@ struct BridgeSettings {
   std::string bridge_key;
   OriginContext origins;
   std::shared_ptr<const AccessAuthority> authority;
-  const CommandRegistry* commands = &builtin_commands();
+  // The application's groups; each application has its own, none when null.
+  std::shared_ptr<const CommandRegistry> commands;
 };
 
 // The native end of the command bridge: checks the key, takes the caller's origin from the

@@ -76,11 +76,6 @@ CommandGroup* CommandRegistry::find(std::string_view name) const {
   return found == groups_.end() ? nullptr : found->second.get();
 }
 
-CommandRegistry& builtin_commands() {
-  static CommandRegistry registry;
-  return registry;
-}
-
 std::string not_found_text(std::string_view command) {
   return "Command " + std::string(command) + " not found";
 }

@@ -88,8 +88,8 @@ class CommandGroup {
   }
 };
 
-// The groups the bridge consults, looked up by exact name. Filled while the application is built;
-// read-only afterwards.
+// The groups one application's bridge consults, looked up by exact name. Filled while the
+// application is built; read-only afterwards.
 class CommandRegistry {
  public:
   // Replaces a group of the same name.
@@ -99,9 +99,6 @@ class CommandRegistry {
  private:
   std::map<std::string, std::shared_ptr<CommandGroup>, std::less<>> groups_;
 };
-
-// The one registry of the framework's built-in groups.
-CommandRegistry& builtin_commands();
 
 // --- Rejection texts -------------------------------------------------------------------------
 

@@ -34,11 +34,12 @@ void install_command_bridge(velmo::Builder& builder, const velmo::Context& frame
                             std::optional<std::filesystem::path> executable) {
   auto owned = std::static_pointer_cast<const config::AppContext>(framework.application);
   std::shared_ptr<const velmo::ipc::AccessAuthority> authority(owned, &owned->access_authority);
+  auto commands = std::make_shared<velmo::ipc::CommandRegistry>();
   velmo::commands::register_builtin_commands(
-      velmo::ipc::builtin_commands(),
-      velmo::commands::builtin_facts(framework, std::move(executable)));
-  builder.page_bridge(std::make_shared<velmo::ipc::Bridge>(
-      velmo::ipc::default_bridge_settings(builder, framework, std::move(authority))));
+      *commands, velmo::commands::builtin_facts(framework, std::move(executable)));
+  auto settings = velmo::ipc::default_bridge_settings(builder, framework, std::move(authority));
+  settings.commands = std::move(commands);
+  builder.page_bridge(std::make_shared<velmo::ipc::Bridge>(std::move(settings)));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(ChannelReferences, AreAcceptedAndRefusedAlikeByEveryCommandThatTakesOne) {
   };
   std::vector<std::string> failures;
   ipc::testing::BridgeApp app([&](ipc::testing::BridgeApp& self) {
-    register_builtin_commands(self.registry, testing::test_facts());
+    register_builtin_commands(*self.registry, testing::test_facts());
     for (const Taker& taker : takers) {
       for (const Reference& reference : references) {
         Json args = taker.args;

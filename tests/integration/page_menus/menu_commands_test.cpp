@@ -242,7 +242,7 @@ TEST(PageMenuTest, DefaultMenuAboutEntryFollowsThePackagingSettings) {
       auto first = page.ok("items", {{"rid", made[0]}, {"kind", "Menu"}}).at(0);
       auto about = page.ok("items", {{"rid", first[0]}, {"kind", "Submenu"}}).at(0);
       EXPECT_EQ(page.ok("text", {{"rid", about[0]}, {"kind", "Predefined"}}), "About Orvanel");
-      auto metadata = about_metadata(app.resources(), about[0].get<ResourceId>());
+      auto metadata = about_metadata(app, about[0].get<ResourceId>());
       ASSERT_TRUE(metadata.has_value());
       EXPECT_EQ(metadata->name, "Orvanel");
       EXPECT_EQ(metadata->copyright, row.copyright);
@@ -262,7 +262,7 @@ TEST(PageMenuTest, ProgramSettingsGiveNoAuthorsAndNoCopyright) {
     auto made = page.ok("create_default", Json::object());
     auto first = page.ok("items", {{"rid", made[0]}, {"kind", "Menu"}}).at(0);
     auto about = page.ok("items", {{"rid", first[0]}, {"kind", "Submenu"}}).at(0);
-    auto metadata = about_metadata(app.resources(), about[0].get<ResourceId>());
+    auto metadata = about_metadata(app, about[0].get<ResourceId>());
     ASSERT_TRUE(metadata.has_value());
     EXPECT_FALSE(metadata->authors.has_value());
     EXPECT_FALSE(metadata->copyright.has_value());

@@ -57,7 +57,7 @@ inline Context own_context() {
 struct BridgeApp {
   platform::headless::HeadlessBackend* backend = nullptr;
   std::shared_ptr<TestGroup> group = std::make_shared<TestGroup>();
-  CommandRegistry registry;
+  std::shared_ptr<CommandRegistry> registry = std::make_shared<CommandRegistry>();
   std::shared_ptr<Bridge> bridge;
   std::string key;
   std::unique_ptr<App> app;
@@ -71,18 +71,18 @@ struct BridgeApp {
     auto builder = Builder::create(std::move(made));
     if (!builder) throw std::runtime_error(builder.error().message);
     key = builder->bridge_key();
-    registry.add(group);
+    registry->add(group);
     auto allowed = orvanel::config::build_allowed_table();
     if (!allowed) throw std::runtime_error(allowed.error().message);
     auto authority = std::make_shared<AccessAuthority>();
     authority->allowed = std::move(*allowed);
     const Context context = own_context();
     BridgeSettings settings = default_bridge_settings(*builder, context, authority);
-    settings.commands = &registry;
+    settings.commands = registry;
     bridge = std::make_shared<Bridge>(std::move(settings));
     builder->page_bridge(bridge);
     for (auto& hook : hooks) builder->on_window_event(std::move(hook));
-    if (extend) extend(*builder, registry);
+    if (extend) extend(*builder, *registry);
     builder->setup([this, setup = std::move(setup)](App&) -> Result<void> {
       setup(*this);
       return {};
