@@ -7,6 +7,7 @@ import {
   FakePage,
   KEY,
   SLOTS,
+  TRANSPORTS,
   fillBridge,
   plain,
   readScript,
@@ -48,9 +49,10 @@ describe("bridge template", () => {
 
   test("parses and runs once filled with hostile values", () => {
     const hostile = [
-      { key: KEY, os: "windows", fetch: FETCH_COMMAND },
-      { key: 'q"uo\\te</script>', os: "li\nnux", fetch: "plugin:x|y\u2028z" },
-      { key: "", os: "", fetch: "" },
+      { key: KEY, os: "windows", fetch: FETCH_COMMAND, windowLabel: "main", webviewLabel: "main" },
+      { key: 'q"uo\\te</script>', os: "li\nnux", fetch: "plugin:x|y\u2028z",
+        windowLabel: "a\")};alert(1);//", webviewLabel: "\u2029</script>" },
+      { key: "", os: "", fetch: "", windowLabel: "", webviewLabel: "" },
     ];
     for (const values of hostile) {
       const source = fillBridge(values);
@@ -58,7 +60,26 @@ describe("bridge template", () => {
       const page = new FakePage();
       page.run(source);
       assert.equal(page.window.__VELMO_IPC__.osName, values.os);
+      assert.deepEqual(plain(page.window.__VELMO_IPC__.labels),
+                       { window: values.windowLabel, webview: values.webviewLabel });
     }
+  });
+
+  test("does nothing in a sub-frame, even where the page offers a handler", async () => {
+    for (const transport of TRANSPORTS) {
+      const page = new FakePage({ frame: "sub", transport }).loadAll();
+      assert.equal(page.window.__VELMO_IPC__, undefined, transport);
+      assert.equal(page.window.__VELMO__, undefined, transport);
+      await settle();
+      assert.equal(page.calls.length, 0, transport);
+    }
+  });
+
+  test("hands the page its own labels, fixed", () => {
+    const page = bridgePage({ bridge: { windowLabel: "side", webviewLabel: "panel" } });
+    const { labels } = page.window.__VELMO_IPC__;
+    assert.deepEqual(plain(labels), { window: "side", webview: "panel" });
+    assert.ok(Object.isFrozen(labels));
   });
 
   test("defines the transport once, fixed in place", () => {
@@ -75,6 +96,14 @@ describe("bridge template", () => {
 });
 
 describe("requests", () => {
+  for (const transport of TRANSPORTS) {
+    test(`travel through the ${transport} transport and get their answer`, async () => {
+      const page = bridgePage({ transport }).answerWith((r) => ({ value: r.cmd + " done" }));
+      assert.equal(await page.window.__VELMO_IPC__.invoke("plugin:app|name"), "plugin:app|name done");
+      assert.equal(page.requests[0].key, KEY);
+    });
+  }
+
   test("carry the command, ids, payload, options and key", async () => {
     const page = bridgePage();
     const ipc = page.window.__VELMO_IPC__;

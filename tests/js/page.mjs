@@ -5,14 +5,23 @@ import vm from "node:vm";
 
 const scriptsDir = new URL("../../velmo/js/", import.meta.url);
 const encoderFile = new URL("../../velmo/core/scripts/encode_message.js", import.meta.url);
+// Each backend's transport, as its backend hands it to the bridge.
+const transportFiles = {
+  webkit: new URL("../../velmo/platform/gtk/webkit_transport.js", import.meta.url),
+  headless: new URL("../../velmo/platform/headless/headless_transport.js", import.meta.url),
+};
+export const TRANSPORTS = Object.keys(transportFiles);
 
 export const KEY = "x8}#K?w=2$Lq(u:Z^m.A";
 export const FETCH_COMMAND = "plugin:channel|fetch";
 export const SLOTS = [
   "__VELMO_ENCODE_FN__",
+  "__VELMO_TRANSPORT__",
   "__VELMO_OS_NAME__",
   "__VELMO_CHANNEL_FETCH_COMMAND__",
   "__VELMO_BRIDGE_KEY__",
+  "__VELMO_WINDOW_LABEL__",
+  "__VELMO_WEBVIEW_LABEL__",
 ];
 
 export function readScript(name) {
@@ -24,12 +33,22 @@ export function jsonParseExpression(value) {
   return "JSON.parse(" + JSON.stringify(JSON.stringify(value)) + ")";
 }
 
-export function fillBridge({ key = KEY, os = "linux", fetch = FETCH_COMMAND } = {}) {
+export function fillBridge({
+  key = KEY,
+  os = "linux",
+  fetch = FETCH_COMMAND,
+  transport = "webkit",
+  windowLabel = "main",
+  webviewLabel = "main",
+} = {}) {
   const values = {
     __VELMO_ENCODE_FN__: fs.readFileSync(encoderFile, "utf8").trim(),
+    __VELMO_TRANSPORT__: fs.readFileSync(transportFiles[transport], "utf8"),
     __VELMO_OS_NAME__: jsonParseExpression(os),
     __VELMO_CHANNEL_FETCH_COMMAND__: jsonParseExpression(fetch),
     __VELMO_BRIDGE_KEY__: jsonParseExpression(key),
+    __VELMO_WINDOW_LABEL__: jsonParseExpression(windowLabel),
+    __VELMO_WEBVIEW_LABEL__: jsonParseExpression(webviewLabel),
   };
   let text = readScript("bridge.js");
   for (const slot of SLOTS) text = text.split(slot).join(values[slot]);
@@ -42,29 +61,26 @@ export const plain = (value) => (value === undefined ? undefined : JSON.parse(JS
 export const settle = () => new Promise((resolve) => setImmediate(resolve));
 
 export class FakePage {
-  // mode "promise": postMessage returns a promise of the reply text (a handler with reply);
-  // mode "dispatch": postMessage returns nothing and answers come as evaluated dispatch calls;
+  // mode "promise": posting returns a promise of the reply text (a handler with reply);
+  // mode "dispatch": posting returns nothing and answers come as evaluated dispatch calls;
   // mode "none": the page has no message handler at all.
-  constructor({ mode = "promise", bridge = {} } = {}) {
+  // transport: whose channel the page has, and the bridge is filled with (see TRANSPORTS).
+  // frame "sub": the page is a sub-frame, whose top is another window.
+  constructor({ mode = "promise", bridge = {}, transport = "webkit", frame = "top" } = {}) {
     this.mode = mode;
-    this.bridgeValues = bridge;
+    this.bridgeValues = { transport, ...bridge };
     this.calls = [];
     this.auto = null;
     const page = this;
     const sandbox = { console, setTimeout };
-    if (mode !== "none") {
-      sandbox.webkit = {
-        messageHandlers: {
-          velmo: {
-            postMessage(text) {
-              return page.#received(text);
-            },
-          },
-        },
-      };
+    const channel = (text) => page.#received(text);
+    if (mode !== "none" && transport === "webkit") {
+      sandbox.webkit = { messageHandlers: { velmo: { postMessage: channel } } };
     }
+    if (mode !== "none" && transport === "headless") sandbox.velmoHeadless = { send: channel };
     this.context = vm.createContext(sandbox);
     this.run("globalThis.window = globalThis;");
+    this.run(frame === "top" ? "globalThis.top = globalThis;" : "globalThis.top = {};");
   }
 
   get window() {

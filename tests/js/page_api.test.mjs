@@ -44,6 +44,16 @@ test("the scripting object holds every module and cannot be replaced", () => {
   assert.equal(api.window.getCurrentWindow().label, "main");
 });
 
+test("the current window and web view are the ones the bridge names", () => {
+  const page = new FakePage({ bridge: { windowLabel: "side", webviewLabel: "panel" } })
+    .load("bridge.js", "page_api.js");
+  const api = page.window.__VELMO__;
+  assert.equal(api.window.getCurrentWindow().label, "side");
+  assert.equal(api.webview.getCurrentWebview().label, "panel");
+  assert.equal(api.webview.getCurrentWebview().window.label, "side");
+  assert.equal(api.webviewWindow.getCurrentWebviewWindow().label, "panel");
+});
+
 test("the bundle does nothing without the bridge", () => {
   const page = new FakePage().load("page_api.js");
   assert.equal(page.window.__VELMO__, undefined);

@@ -9,6 +9,7 @@
 #include "velmo/commands/image_arguments.h"
 #include "velmo/commands/image_store.h"
 #include "velmo/commands/menu_items.h"
+#include "velmo/core/accelerator.h"
 #include "velmo/core/app_core.h"
 #include "velmo/ipc/bridge.h"
 
@@ -18,36 +19,6 @@ namespace {
 using namespace menu_detail;
 
 // --- Arguments -----------------------------------------------------------------------------
-
-// "CmdOrCtrl+Shift+Q": modifiers joined by '+', then one key.
-std::optional<std::string> accelerator_fault(std::string_view text) {
-  static constexpr std::array<std::string_view, 13> modifiers{
-      "ctrl",        "control", "cmdorctrl", "commandorcontrol", "cmd",   "command",
-      "super",       "shift",   "alt",       "option",           "altgr", "meta",
-      "cmdorcontrol"};
-  if (text.empty()) return "it is empty";
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : text) {
-    if (c == '+') {
-      parts.push_back(part);
-      part.clear();
-    } else if (c != ' ') {
-      part.push_back(c);
-    }
-  }
-  parts.push_back(part);
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i].empty()) return "it has an empty part";
-    if (i + 1 == parts.size()) break;
-    std::string lower = parts[i];
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (std::ranges::find(modifiers, lower) == modifiers.end()) {
-      return "`" + parts[i] + "` is not a modifier";
-    }
-  }
-  return std::nullopt;
-}
 
 std::expected<std::shared_ptr<Item>, std::string> lookup(const ipc::Invocation& call,
                                                          ResourceId rid, Kind kind) {
@@ -215,10 +186,9 @@ std::expected<std::shared_ptr<Item>, std::string> build_item(const ipc::Invocati
   auto accelerator = string_option(opts, "accelerator", "");
   if (!accelerator) return std::unexpected(std::move(accelerator.error()));
   if (!accelerator->empty()) {
-    if (auto fault = accelerator_fault(*accelerator)) {
-      return std::unexpected("invalid accelerator `" + *accelerator + "`: " + *fault);
-    }
-    item->accelerator = std::move(*accelerator);
+    auto parsed = parse_accelerator(*accelerator);
+    if (!parsed) return std::unexpected(std::move(parsed.error().message));
+    item->accelerator = *parsed;
   }
   if (auto icon = opts.find("icon"); icon != opts.end()) {
     auto image = decode_icon(call.app.resources(), *icon);
@@ -522,14 +492,16 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
   map["set_accelerator"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(item, target(call, accelerated));
     VELMO_ARG(accelerator, ipc::optional_arg<std::string>(call, "accelerator", ipc::decode_string));
-    std::string text = accelerator ? *accelerator : std::string();
-    if (!text.empty()) {
-      if (auto fault = accelerator_fault(text)) {
-        return std::unexpected(ipc::invalid_args_text(
-            "accelerator", call.command, "invalid accelerator `" + text + "`: " + *fault));
+    std::optional<platform::Accelerator> parsed;
+    if (accelerator && !accelerator->empty()) {
+      auto read = parse_accelerator(*accelerator);
+      if (!read) {
+        return std::unexpected(
+            ipc::invalid_args_text("accelerator", call.command, read.error().message));
       }
+      parsed = *read;
     }
-    item->accelerator = std::move(text);
+    item->accelerator = parsed;
     return synced(call);
   };
   map["is_checked"] = [](const ipc::Invocation& call) -> Answer {

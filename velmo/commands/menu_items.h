@@ -58,7 +58,7 @@ struct Item {
   std::string text;
   bool enabled = true;
   bool checked = false;
-  std::string accelerator;
+  std::optional<platform::Accelerator> accelerator;
   std::optional<platform::RgbaImage> icon;
   std::string role;  // predefined items only
   std::optional<AboutMetadata> about;

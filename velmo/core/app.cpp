@@ -14,7 +14,7 @@ const Context& App::context() const {
 const std::string& App::bridge_key() const {
   return handle_.core()->bridge_key();
 }
-const std::string& App::bridge_script() const {
+const BridgeScript& App::bridge_script() const {
   return handle_.core()->bridge_script();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "velmo/core/bridge_script.h"
 #include "velmo/core/context.h"
 #include "velmo/core/events.h"
 #include "velmo/core/handles.h"
@@ -31,7 +32,7 @@ class App {
   const AppHandle& handle() const { return handle_; }
   const Context& context() const;
   const std::string& bridge_key() const;
-  const std::string& bridge_script() const;
+  const BridgeScript& bridge_script() const;
 
   // On the thread that built the App. Creates the configured windows, calls the set-up hook
   // once, delivers events until an exit request, then raises the exit notice and runs the exit

@@ -17,6 +17,7 @@
 #include "velmo/core/menu_tray_state.h"
 #include "velmo/core/page_bridge.h"
 #include "velmo/core/task_pool.h"
+#include "velmo/core/webview_slot.h"
 #include "velmo/diag/fatal.h"
 
 namespace velmo::detail {
@@ -44,7 +45,7 @@ struct AppParts {
   std::unique_ptr<platform::EventLoop> loop;
   Context context;
   std::string bridge_key;
-  std::string bridge_script;
+  BridgeScript bridge_script;
   std::vector<Plugin> plugins;
   SetupHook setup;
   std::vector<WindowEventHook> window_event_hooks;
@@ -60,7 +61,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   AppHandle handle() { return AppHandle(shared_from_this()); }
   const Context& context() const { return parts_.context; }
   const std::string& bridge_key() const { return parts_.bridge_key; }
-  const std::string& bridge_script() const { return parts_.bridge_script; }
+  const BridgeScript& bridge_script() const { return parts_.bridge_script; }
   const std::vector<Plugin>& plugins() const { return parts_.plugins; }
   platform::EventLoop& loop() { return *parts_.loop; }
   ResourceTable& resources() { return resources_; }
@@ -118,7 +119,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   struct NativeWindow {
     std::shared_ptr<WindowRecord> record;
     std::unique_ptr<platform::Window> native;
-    std::vector<std::unique_ptr<platform::WebView>> webviews;
+    std::vector<std::unique_ptr<WebViewSlot>> webviews;
   };
 
   void handle_window_command(std::uint64_t id, WindowCommand command);
@@ -127,6 +128,14 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   bool on_close_requested(std::uint64_t id);
   void on_destroyed(std::uint64_t id);
   void on_resized(std::uint64_t id, platform::PhysicalSize inner);
+  platform::WebViewCallbacks webview_callbacks(std::weak_ptr<WebViewRecord> record);
+  // The slot, while it is still in that window.
+  WebViewSlot* find_slot(std::uint64_t window_id, const WebViewSlot* slot);
+  // The backend handed a view over, or said it has none.
+  void webview_created(std::uint64_t window_id, WebViewSlot* slot,
+                       const std::weak_ptr<WebViewRecord>& record,
+                       Result<std::unique_ptr<platform::WebView>> made);
+  static void report_webview_fault(const std::string& label, const Error& error);
   void deliver(const std::shared_ptr<WindowRecord>& window, const WindowEvent& event);
   NativeWindow* find_native(std::uint64_t id);
   void unregister_webviews_of(const WindowRecord& window);

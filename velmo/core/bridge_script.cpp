@@ -32,51 +32,78 @@ Result<std::string> json_parse_expression(std::string_view value) {
   }
 }
 
-Result<std::string> fill_bridge_script(std::string_view script_template,
-                                       const BridgeScriptValues& values) {
-  std::array<std::pair<std::string_view, std::string>, 4> fills{{
+Result<BridgeScript> BridgeScript::fill(std::string_view script_template,
+                                        const BridgeScriptValues& values) {
+  struct Slot {
+    std::string_view name;
+    std::string text;  // what replaces it; unused for the labels
+    bool seen = false;
+  };
+  std::array<Slot, 7> slots{{
       {"__VELMO_ENCODE_FN__", std::string(values.encode_function)},
+      {"__VELMO_TRANSPORT__", std::string(values.transport)},
       {"__VELMO_OS_NAME__", {}},
       {"__VELMO_CHANNEL_FETCH_COMMAND__", {}},
       {"__VELMO_BRIDGE_KEY__", {}},
+      {"__VELMO_WINDOW_LABEL__", {}},
+      {"__VELMO_WEBVIEW_LABEL__", {}},
   }};
+  constexpr std::size_t first_label = 5;
   const std::array<std::string_view, 3> plain{values.os_name, values.channel_fetch_command,
                                               values.bridge_key};
   for (std::size_t i = 0; i < plain.size(); ++i) {
     auto expression = json_parse_expression(plain[i]);
     if (!expression) return std::unexpected(expression.error());
-    fills[i + 1].second = std::move(*expression);
+    slots[i + 2].text = std::move(*expression);
   }
 
   // One pass over the template, so a filled value is never searched for placeholders again.
-  std::string out;
-  out.reserve(script_template.size() + 256);
-  std::array<bool, 4> seen{};
+  BridgeScript script;
+  script.pieces_.front().reserve(script_template.size() + 256);
   std::size_t at = 0;
   while (at < script_template.size()) {
     std::size_t best = std::string_view::npos;
     std::size_t which = 0;
-    for (std::size_t i = 0; i < fills.size(); ++i) {
-      const std::size_t found = script_template.find(fills[i].first, at);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const std::size_t found = script_template.find(slots[i].name, at);
       if (found < best) {
         best = found;
         which = i;
       }
     }
+    std::string& out = script.pieces_.back();
     if (best == std::string_view::npos) {
       out.append(script_template.substr(at));
       break;
     }
     out.append(script_template.substr(at, best - at));
-    out.append(fills[which].second);
-    seen[which] = true;
-    at = best + fills[which].first.size();
-  }
-  for (std::size_t i = 0; i < fills.size(); ++i) {
-    if (!seen[i]) {
-      return fail(ErrorKind::invalid,
-                  "the bridge script template lacks " + std::string(fills[i].first));
+    if (which >= first_label) {
+      script.labels_.push_back(which == first_label ? Label::window : Label::webview);
+      script.pieces_.emplace_back();
+    } else {
+      out.append(slots[which].text);
     }
+    slots[which].seen = true;
+    at = best + slots[which].name.size();
+  }
+  for (const Slot& slot : slots) {
+    if (!slot.seen) {
+      return fail(ErrorKind::invalid, "the bridge script template lacks " + std::string(slot.name));
+    }
+  }
+  return script;
+}
+
+Result<std::string> BridgeScript::for_webview(std::string_view window_label,
+                                              std::string_view webview_label) const {
+  auto window = json_parse_expression(window_label);
+  if (!window) return std::unexpected(window.error());
+  auto webview = json_parse_expression(webview_label);
+  if (!webview) return std::unexpected(webview.error());
+  std::string out = pieces_.front();
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    out.append(labels_[i] == Label::window ? *window : *webview);
+    out.append(pieces_[i + 1]);
   }
   return out;
 }

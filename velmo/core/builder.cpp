@@ -17,7 +17,8 @@ Result<Builder> Builder::create(std::unique_ptr<platform::Backend> backend) {
   if (!key) return std::unexpected(key.error());
   builder.bridge_key_ = std::move(*key);
   auto script =
-      fill_bridge_script(bridge_script_template(), {.encode_function = message_encode_function(),
+      BridgeScript::fill(bridge_script_template(), {.encode_function = message_encode_function(),
+                                                    .transport = backend->script_transport(),
                                                     .os_name = backend->os_name(),
                                                     .channel_fetch_command = channel_fetch_command,
                                                     .bridge_key = builder.bridge_key_});

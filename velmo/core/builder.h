@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "velmo/core/app.h"
+#include "velmo/core/bridge_script.h"
 #include "velmo/core/page_bridge.h"
 
 namespace velmo {
 
 class Builder {
  public:
-  // Draws the bridge key first, then fills the bridge script from it.
+  // Draws the bridge key first, then fills the bridge script from it and the backend's transport.
   static Result<Builder> create(std::unique_ptr<platform::Backend> backend);
 
   // Registers a plug-in: any plug-in of the same name is removed, then this one appended.
@@ -30,7 +31,7 @@ class Builder {
   Result<std::unique_ptr<App>> build(Context context) &&;
 
   const std::string& bridge_key() const { return bridge_key_; }
-  const std::string& bridge_script() const { return bridge_script_; }
+  const BridgeScript& bridge_script() const { return bridge_script_; }
   const std::vector<Plugin>& plugins() const { return plugins_; }
 
  private:
@@ -38,7 +39,7 @@ class Builder {
 
   std::unique_ptr<platform::Backend> backend_;
   std::string bridge_key_;
-  std::string bridge_script_;
+  BridgeScript bridge_script_;
   std::vector<Plugin> plugins_;
   SetupHook setup_;
   std::vector<WindowEventHook> window_event_hooks_;

@@ -21,6 +21,9 @@ class PageBridge {
   virtual void attach(const AppHandle& app, const WebViewHandle& webview, ScriptRunner run) = 0;
   virtual void on_script_message(const AppHandle& app, const WebViewHandle& webview,
                                  platform::ScriptMessage message, platform::ScriptReply reply) = 0;
+  // The web view shows a new document now: what the old one registered is forgotten.
+  virtual void document_committed(const AppHandle& app, const WebViewHandle& webview,
+                                  std::string_view url) = 0;
   // A close request of `window`, before the window-event hooks: tells the page's listeners and
   // says whether one of them listens for this very window, which then keeps it open.
   virtual bool close_requested(const AppHandle& app, const WindowHandle& window) = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 
 #include "velmo/core/app_core.h"
 
@@ -117,12 +118,14 @@ Result<WebViewHandle> AppCore::add_webview(std::uint64_t window_id, std::string 
   }
   auto url = resolve_window_address(address, base_address(parts_.context));
   if (!url) return std::unexpected(url.error());
+  auto bridge_script = parts_.bridge_script.for_webview(window->record->label, label);
+  if (!bridge_script) return std::unexpected(bridge_script.error());
 
   platform::WebViewOptions options;
   options.label = label;
   options.url = std::move(*url);
   options.data_directory = parts_.context.local_data_directory;
-  options.initialization_scripts.push_back(parts_.bridge_script);
+  options.initialization_scripts.push_back(std::move(*bridge_script));
   for (const auto& script : parts_.context.page_scripts) {
     options.initialization_scripts.push_back(script);
   }
@@ -135,25 +138,44 @@ Result<WebViewHandle> AppCore::add_webview(std::uint64_t window_id, std::string 
   record->label = std::move(label);
   record->host = window->record;
 
+  // The slot stands in for the backend's view until the backend hands it over.
+  auto owned_slot = std::make_unique<WebViewSlot>(options.url);
+  WebViewSlot* slot = owned_slot.get();
+  window->webviews.push_back(std::move(owned_slot));
+  struct Creation {
+    bool returned = false;
+    std::optional<Error> failure;  // at once, inside create_webview
+  };
+  auto creation = std::make_shared<Creation>();
   std::weak_ptr<AppCore> weak = weak_from_this();
-  platform::WebViewCallbacks callbacks;
-  if (parts_.page_bridge) {
-    std::weak_ptr<WebViewRecord> weak_record = record;
-    callbacks.on_script_message = [weak, weak_record](platform::ScriptMessage message,
-                                                      platform::ScriptReply reply) {
-      auto core = weak.lock();
-      auto webview = weak_record.lock();
-      if (!core || !webview) return;
-      core->dispatch([&] {
-        core->parts_.page_bridge->on_script_message(core->handle(), WebViewHandle(webview),
-                                                    std::move(message), std::move(reply));
+  std::weak_ptr<WebViewRecord> weak_record = record;
+  parts_.backend->create_webview(
+      *window->native, options, webview_callbacks(weak_record),
+      [weak, weak_record, window_id, slot,
+       creation](Result<std::unique_ptr<platform::WebView>> made) {
+        auto core = weak.lock();
+        if (!core) return;
+        if (!creation->returned && !made) {
+          creation->failure = made.error();  // add_webview answers for it
+          return;
+        }
+        auto hand_over = [&] {
+          core->webview_created(window_id, slot, weak_record, std::move(made));
+        };
+        // Inside create_webview the dispatch in hand covers it.
+        if (creation->returned) {
+          core->dispatch(hand_over);
+        } else {
+          hand_over();
+        }
       });
-    };
+  creation->returned = true;
+  if (creation->failure) {
+    if (auto* host = find_native(window_id)) {
+      std::erase_if(host->webviews, [slot](const auto& view) { return view.get() == slot; });
+    }
+    return std::unexpected(*creation->failure);
   }
-  auto native = parts_.backend->create_webview(*window->native, options, std::move(callbacks));
-  if (!native) return std::unexpected(native.error());
-  platform::WebView* view = native->get();
-  window->webviews.push_back(std::move(*native));
   {
     std::lock_guard lock(registry_mutex_);
     webviews_.emplace(record->label, record);
@@ -161,18 +183,79 @@ Result<WebViewHandle> AppCore::add_webview(std::uint64_t window_id, std::string 
   if (parts_.page_bridge) {
     // The view may be gone by the time a late answer arrives; look it up each time.
     parts_.page_bridge->attach(
-        handle(), WebViewHandle(record), [weak, window_id, view](std::string_view script) {
+        handle(), WebViewHandle(record), [weak, window_id, slot](std::string_view script) {
           auto core = weak.lock();
-          auto* host = core ? core->find_native(window_id) : nullptr;
-          if (host == nullptr || std::ranges::none_of(host->webviews, [view](const auto& v) {
-                return v.get() == view;
-              })) {
+          auto* view = core ? core->find_slot(window_id, slot) : nullptr;
+          if (view == nullptr) {
             return Result<void>(fail(ErrorKind::not_found, "the web view is gone"));
           }
           return view->evaluate_script(script);
         });
   }
   return WebViewHandle(std::move(record));
+}
+
+platform::WebViewCallbacks AppCore::webview_callbacks(std::weak_ptr<WebViewRecord> weak_record) {
+  platform::WebViewCallbacks callbacks;
+  if (!parts_.page_bridge) return callbacks;
+  std::weak_ptr<AppCore> weak = weak_from_this();
+  callbacks.on_script_message = [weak, weak_record](platform::ScriptMessage message,
+                                                    platform::ScriptReply reply) {
+    auto core = weak.lock();
+    auto webview = weak_record.lock();
+    if (!core || !webview) return;
+    core->dispatch([&] {
+      core->parts_.page_bridge->on_script_message(core->handle(), WebViewHandle(webview),
+                                                  std::move(message), std::move(reply));
+    });
+  };
+  callbacks.on_document_committed = [weak, weak_record](std::string url) {
+    auto core = weak.lock();
+    auto webview = weak_record.lock();
+    if (!core || !webview) return;
+    core->dispatch([&] {
+      core->parts_.page_bridge->document_committed(core->handle(), WebViewHandle(webview), url);
+    });
+  };
+  return callbacks;
+}
+
+WebViewSlot* AppCore::find_slot(std::uint64_t window_id, const WebViewSlot* slot) {
+  auto* host = find_native(window_id);
+  if (host == nullptr) return nullptr;
+  auto found =
+      std::ranges::find_if(host->webviews, [slot](const auto& view) { return view.get() == slot; });
+  return found == host->webviews.end() ? nullptr : found->get();
+}
+
+void AppCore::webview_created(std::uint64_t window_id, WebViewSlot* slot,
+                              const std::weak_ptr<WebViewRecord>& record,
+                              Result<std::unique_ptr<platform::WebView>> made) {
+  // A view whose window went away meanwhile is destroyed with `made`.
+  auto* host = find_native(window_id);
+  if (host == nullptr || find_slot(window_id, slot) == nullptr) return;
+  const auto webview = record.lock();
+  const std::string label = webview ? webview->label : std::string();
+  if (made) {
+    if (auto replayed = slot->complete(std::move(*made)); !replayed) {
+      report_webview_fault(label, replayed.error());
+    }
+    return;
+  }
+  report_webview_fault(label, made.error());
+  {
+    std::lock_guard lock(registry_mutex_);
+    std::erase_if(webviews_, [&](const auto& entry) { return entry.second == webview; });
+  }
+  std::erase_if(host->webviews, [slot](const auto& view) { return view.get() == slot; });
+  // As when creation fails at once: a window made for the view has nothing left to show.
+  if (host->webviews.empty()) destroy_window(window_id);
+}
+
+void AppCore::report_webview_fault(const std::string& label, const Error& error) {
+  const std::string line = "velmo: web view `" + label + "`: " + diagnostic_text(error) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void AppCore::deliver(const std::shared_ptr<WindowRecord>& window, const WindowEvent& event) {

@@ -1,7 +1,5 @@
 #include "velmo/ipc/bridge.h"
 
-#include <algorithm>
-
 #include "velmo/core/app_core.h"
 #include "velmo/core/bridge_script.h"
 #include "velmo/core/context.h"
@@ -108,11 +106,8 @@ bool Bridge::close_requested(const AppHandle&, const WindowHandle& window) {
   return listened;
 }
 
-void Bridge::note_document(const WebViewHandle& webview, const Request& request) {
-  auto [last, fresh] = last_call_id_.try_emplace(webview.label(), 0);
-  // Listeners of the old document would otherwise reach the new one's channels of the same id.
-  if (!fresh && request.callback <= last->second) events_->forget_webview(webview.label());
-  last->second = std::max(request.callback, request.error);
+void Bridge::document_committed(const AppHandle&, const WebViewHandle& webview, std::string_view) {
+  events_->forget_webview(webview.label());
 }
 
 const url::Url* Bridge::page_address(const std::string& text) {
@@ -140,7 +135,6 @@ void Bridge::on_script_message(const AppHandle& app, const WebViewHandle& webvie
     reply(false, request.error().message);
     return;
   }
-  note_document(webview, *request);
   Responder responder(reply_sink(app, request->callback, std::move(reply)));
 
   const WindowHandle window = webview.window();

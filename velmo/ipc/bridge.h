@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -37,6 +36,9 @@ class Bridge : public PageBridge {
   void on_script_message(const AppHandle& app, const WebViewHandle& webview,
                          platform::ScriptMessage message, platform::ScriptReply reply) override;
   bool close_requested(const AppHandle& app, const WindowHandle& window) override;
+  // Listeners of the old document would otherwise reach the new one's channels of the same id.
+  void document_committed(const AppHandle& app, const WebViewHandle& webview,
+                          std::string_view url) override;
 
   EventHub& events() { return *events_; }
   ChannelData& channel_data() { return *data_; }
@@ -51,12 +53,8 @@ class Bridge : public PageBridge {
 
   BridgeSettings settings_;
   std::mutex authority_mutex_;
-  // A call id at or below the last one a web view sent means a new document: the page's counter
-  // only grows within one, and restarts with the next.
-  void note_document(const WebViewHandle& webview, const Request& request);
 
   // Loop thread only.
-  std::map<std::string, std::uint64_t, std::less<>> last_call_id_;
   std::string last_address_;
   std::optional<url::Url> last_page_;
   std::shared_ptr<PageSet> pages_;

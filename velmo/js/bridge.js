@@ -1,15 +1,21 @@
-// Command bridge, page side. The framework fills this template once per run and injects it at
-// document start into top frames only, before any script of the page.
+// Command bridge, page side. The framework fills this template once per web view and has the
+// backend inject it at document start, before any script of the page. It does nothing outside
+// the top frame: an engine may run it in sub-frames too.
 //
-// The four slots at the top of the function body are the only template text; each is filled
-// once: the encoder as script text (a function(message) -> JSON text), the OS name, the
-// channel-fetch command key and the per-run bridge key each as JSON.parse("...") of its JSON
-// text. Nothing else in this file may spell a slot's name, since every occurrence is replaced.
+// The seven slots at the top of the function body are the only template text; each is filled
+// once: the encoder (a function(message) -> JSON text) and the backend's transport as script
+// text, and the OS name, the channel-fetch command key, the per-run bridge key and the window's
+// and the web view's labels each as JSON.parse("...") of its JSON text. Nothing else in this
+// file may spell a slot's name, since every occurrence is replaced.
+//
+// The transport is a script expression that yields post(text) or, where the document has no
+// channel to the native side, no function. post sends one request and returns a promise of the
+// reply's text, or anything else when the answer comes through dispatch (b below).
 //
 // Wire format (the native decoder implements exactly this):
 //
-// Request: one call of window.webkit.messageHandlers.velmo.postMessage(text), where text is the
-// JSON text of an object with these members (in no fixed order):
+// Request: one call of post(text), where text is the JSON text of an object with these
+// members (in no fixed order):
 //   "cmd"      string   the command key exactly as the page gave it
 //   "callback" integer  id of this call; > 0, unique within the page's life
 //   "error"    integer  second id of this call (callback + 1), for answers by evaluated script
@@ -19,7 +25,7 @@
 // Typed arrays and ArrayBuffers in the payload travel as arrays of byte values.
 //
 // Reply: the handler answers each request once, in one of two ways.
-//   a) The promise of postMessage resolves with the JSON text of
+//   a) The promise of post resolves with the JSON text of
 //        {"id": <callback>, "ok": true, "value": <any>}   or
 //        {"id": <callback>, "ok": false, "error": <any>}
 //      "ok": false rejects the call with "error" unchanged (usually a string such as
@@ -40,11 +46,19 @@
 (function () {
   "use strict";
 
+  // Both are unforgeable, and nothing of the page has run yet: a sub-frame cannot pass for the
+  // top frame. In one, nothing below runs and nothing of it is reachable.
+  if (window.top !== window) return;
   if (Object.prototype.hasOwnProperty.call(window, "__VELMO_IPC__")) return;
 
   const encode = __VELMO_ENCODE_FN__;
+  const post = __VELMO_TRANSPORT__;
   const osName = __VELMO_OS_NAME__;
   const fetchCommand = __VELMO_CHANNEL_FETCH_COMMAND__;
+  const labels = Object.freeze({
+    window: __VELMO_WINDOW_LABEL__,
+    webview: __VELMO_WEBVIEW_LABEL__,
+  });
   // Held only here: no property, no function source and no argument of a page-visible call
   // ever carries it.
   const keyMember = ',"key":' + JSON.stringify(__VELMO_BRIDGE_KEY__) + "}";
@@ -65,9 +79,6 @@
   const weakGet = WeakMap.prototype.get;
   const weakSet = WeakMap.prototype.set;
   const isInteger = Number.isInteger;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers ? handlers.velmo : undefined;
-  const post = handler ? handler.postMessage : undefined;
 
   const CHANNEL_PREFIX = "__CHANNEL__:";
   const callbacks = new MapCtor();
@@ -164,7 +175,7 @@
 
       let answer;
       try {
-        answer = apply(post, handler, [text]);
+        answer = apply(post, undefined, [text]);
       } catch (e) {
         settle(false, errorText(e));
         return;
@@ -288,6 +299,7 @@
   defineProperty(window, "__VELMO_IPC__", {
     value: freeze({
       osName,
+      labels,
       invoke,
       dispatch,
       transformCallback,

@@ -10,8 +10,9 @@
   const { invoke, Channel } = ipc;
   const freeze = Object.freeze;
 
-  // The framework hosts one web view per window, and the page's window is "main".
-  const currentLabel = "main";
+  // The framework hosts one web view per window; the bridge knows both labels of this page.
+  const currentWindowLabel = ipc.labels.window;
+  const currentWebviewLabel = ipc.labels.webview;
 
   function needString(what, value) {
     if (typeof value !== "string") throw new TypeError(what + " must be a string");
@@ -433,7 +434,7 @@
       });
     },
     async setAsWindowMenu(window) {
-      const label = window ? window.label : currentLabel;
+      const label = window ? window.label : currentWindowLabel;
       const previous = await invoke("plugin:menu|set_as_window_menu", {
         rid: this.rid,
         window: label,
@@ -801,7 +802,7 @@
   }
 
   function getCurrentWindow() {
-    return new Window(currentLabel);
+    return new Window(currentWindowLabel);
   }
 
   async function getAllWindows() {
@@ -912,7 +913,7 @@
   Object.assign(Webview.prototype, webviewMethods);
 
   function getCurrentWebview() {
-    return new Webview(getCurrentWindow(), currentLabel);
+    return new Webview(getCurrentWindow(), currentWebviewLabel);
   }
 
   async function getAllWebviews() {
@@ -952,7 +953,7 @@
   Object.assign(WebviewWindow.prototype, webviewMethods);
 
   function getCurrentWebviewWindow() {
-    return new WebviewWindow(currentLabel);
+    return new WebviewWindow(currentWebviewLabel);
   }
 
   // A web-view window is a web view that fills the window of the same label.

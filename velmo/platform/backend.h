@@ -207,7 +207,9 @@ struct WebViewOptions {
   std::string url;
   // Where the engine keeps browsing data; created by the backend when missing.
   std::filesystem::path data_directory;
-  // Run in every top-level document before its own scripts, in this order. Never in sub-frames.
+  // Run in every top-level document at its start, before its own scripts, in this order. An
+  // engine that cannot keep them out of sub-frames may run them there too: each script checks
+  // for itself that it runs in the top frame (the bridge script does nothing elsewhere).
   std::vector<std::string> initialization_scripts;
 };
 
@@ -223,8 +225,13 @@ struct ScriptMessage {
 // rejected with `body`. Destroying it unanswered rejects with a generic text. Loop thread.
 using ScriptReply = std::move_only_function<void(bool ok, std::string body)>;
 
+// A backend calls none of these before it has handed the view over (see create_webview).
 struct WebViewCallbacks {
   std::function<void(ScriptMessage message, ScriptReply reply)> on_script_message;
+  // The top frame committed a new document (a navigation, a reload, an error page; never a
+  // change within the same document), with its address as the engine reports it. Comes before
+  // any message of that document. The core forgets what the old document registered.
+  std::function<void(std::string url)> on_document_committed;
   std::function<void(std::string url)> on_page_loaded;
 };
 
@@ -247,6 +254,34 @@ class WebView {
 
 // --- Menus -------------------------------------------------------------------------------------
 
+// A key combination, read by the core from the page's text ("CmdOrCtrl+Shift+Q"); each backend
+// maps it to its toolkit's keys. Cmd and CmdOrCtrl count as control: no backend has a command key.
+struct Accelerator {
+  enum Modifier : std::uint8_t { control = 1, shift = 2, alt = 4, super = 8 };
+  enum class Key : std::uint8_t {
+    character,  // `code` is a printable ASCII character, letters in lower case
+    function,   // `code` is the number of F1 to F24
+    enter,
+    escape,
+    tab,
+    backspace,
+    delete_key,
+    insert,
+    home,
+    end,
+    page_up,
+    page_down,
+    up,
+    down,
+    left,
+    right,
+  };
+  std::uint8_t modifiers = 0;  // Modifier bits
+  Key key = Key::character;
+  std::uint32_t code = 0;
+  friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
 struct MenuItemSpec {
   enum class Kind { normal, check, separator, submenu };
   Kind kind = Kind::normal;
@@ -255,8 +290,8 @@ struct MenuItemSpec {
   bool enabled = true;
   bool checked = false;                // check items only
   std::vector<MenuItemSpec> children;  // submenus only
-  std::string accelerator;             // as the page wrote it ("CmdOrCtrl+Q"); empty for none
-  std::optional<RgbaImage> icon;       // shown beside the text where the backend can
+  std::optional<Accelerator> accelerator;
+  std::optional<RgbaImage> icon;  // shown beside the text where the backend can
 };
 
 struct MenuCallbacks {
@@ -362,13 +397,24 @@ class Backend {
   // The calling thread becomes the loop thread. At most one loop per backend.
   virtual Result<std::unique_ptr<EventLoop>> create_event_loop() = 0;
 
+  // The bridge script's transport: a script expression that the bridge evaluates once, at
+  // document start before any script of the page, in a frame it has checked is the top frame.
+  // It yields a function post(text) that sends one request's text to on_script_message and
+  // returns a promise of the reply's text (or anything else when the answer comes through an
+  // evaluated dispatch); or, where the document has no channel to the native side, no function
+  // at all. It takes what it needs from the page at once: the page may replace it later.
+  virtual std::string_view script_transport() const = 0;
+
   // The create functions below run on the loop thread, after create_event_loop().
   virtual Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
                                                         WindowCallbacks callbacks) = 0;
-  // `host` is a window this backend made.
-  virtual Result<std::unique_ptr<WebView>> create_webview(Window& host,
-                                                          const WebViewOptions& options,
-                                                          WebViewCallbacks callbacks) = 0;
+  // `host` is a window this backend made. Engines that make views asynchronously hand the view
+  // over later: `done` is called exactly once, before create_webview returns or later on the
+  // loop thread, with the view (which then shows options.url) or the reason there is none. A
+  // view handed over after its host window went away is simply destroyed by the core.
+  using WebViewCreated = std::move_only_function<void(Result<std::unique_ptr<WebView>> view)>;
+  virtual void create_webview(Window& host, const WebViewOptions& options,
+                              WebViewCallbacks callbacks, WebViewCreated done) = 0;
   virtual Result<std::shared_ptr<Menu>> create_menu(std::span<const MenuItemSpec> items,
                                                     MenuCallbacks callbacks) = 0;
   // Adds the icon to the tray host too; when the host cannot take it yet, still succeeds and

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/gtk_backend/pump.h"
+#include "velmo/core/bridge_script.h"
 #include "velmo/platform/gtk/gtk_backend.h"
 #include "velmo/platform/gtk/gtk_utils.h"
 #include "velmo/platform/gtk/wkg_webview.h"
@@ -60,15 +61,18 @@ class GtkWebViewTest : public ::testing::Test {
     std::filesystem::remove_all(data_root_, ignored);
   }
 
-  Result<std::unique_ptr<WebView>> open(const std::string& url) {
+  Result<std::unique_ptr<WebView>> open(const std::string& url,
+                                        std::vector<std::string> scripts = {
+                                            "window.__injected = 'first';",
+                                            "window.__injected += '+second';"}) {
     WebViewOptions options;
     options.label = "main";
     options.url = url;
     options.data_directory = data_root_ / "nested" / "data";
-    options.initialization_scripts = {"window.__injected = 'first';",
-                                      "window.__injected += '+second';"};
+    options.initialization_scripts = std::move(scripts);
     WebViewCallbacks callbacks;
     callbacks.on_script_message = [this](ScriptMessage message, ScriptReply reply) {
+      log_.push_back("message " + message.body);
       messages_.push_back(message);
       if (message.body.starts_with("{")) {
         if (answer_ == Answer::ok) reply(true, "pong \"quoted\"");
@@ -86,7 +90,15 @@ class GtkWebViewTest : public ::testing::Test {
       }
     };
     callbacks.on_page_loaded = [this](std::string url) { loaded_.push_back(std::move(url)); };
-    return backend_->create_webview(*window_, options, std::move(callbacks));
+    callbacks.on_document_committed = [this](std::string url) { log_.push_back("commit " + url); };
+    std::optional<Result<std::unique_ptr<WebView>>> made;
+    backend_->create_webview(
+        *window_, options, std::move(callbacks),
+        [&made](Result<std::unique_ptr<WebView>> view) { made = std::move(view); });
+    // WebKitGTK makes its views at once.
+    EXPECT_TRUE(made.has_value());
+    if (!made) return fail(ErrorKind::runtime, "the view was not handed over at once");
+    return std::move(*made);
   }
 
   const ScriptMessage* find(std::string_view prefix) const {
@@ -103,6 +115,7 @@ class GtkWebViewTest : public ::testing::Test {
   std::filesystem::path data_root_;
   std::vector<ScriptMessage> messages_;
   std::vector<std::string> loaded_;
+  std::vector<std::string> log_;  // commits and messages, in order
   Answer answer_ = Answer::ok;
 };
 
@@ -168,6 +181,85 @@ TEST_F(GtkWebViewTest, NavigateAndEvaluate) {
       "window.webkit.messageHandlers.velmo.postMessage('eval:' + document.body.textContent)"));
   ASSERT_TRUE(pump_until([&] { return find("eval:") != nullptr; }, 20));
   EXPECT_EQ(find("eval:")->body, "eval:plain");
+}
+
+TEST_F(GtkWebViewTest, EachNewDocumentIsCommittedBeforeItsMessages) {
+  const std::string first = data_url(
+      "<script>window.webkit.messageHandlers.velmo.postMessage("
+      "'first')</script>");
+  // A change within the document is no new document.
+  const std::string second = data_url(
+      "<script>const post = (m) => window.webkit.messageHandlers.velmo.postMessage(m);"
+      "post('second'); history.pushState({}, '', '#pushed'); location.hash = 'moved';"
+      "setTimeout(() => post('same document'), 50);</script>");
+  auto view = open(first, {});
+  ASSERT_TRUE(view) << view.error().message;
+  view_ = std::move(*view);
+  ASSERT_TRUE(pump_until([&] { return find("first") != nullptr; }, 20));
+  ASSERT_TRUE(view_->navigate(second));
+  ASSERT_TRUE(pump_until([&] { return find("same document") != nullptr; }, 20));
+  EXPECT_EQ(log_, (std::vector<std::string>{"commit " + first, "message first", "commit " + second,
+                                            "message second", "message same document"}));
+}
+
+// The filled bridge script as the framework injects it, on this backend's transport.
+std::string bridge_for(std::string_view window_label, std::string_view webview_label) {
+  auto filled =
+      BridgeScript::fill(bridge_script_template(), {.encode_function = message_encode_function(),
+                                                    .transport = gtk::webkit_script_transport(),
+                                                    .os_name = "linux",
+                                                    .channel_fetch_command = channel_fetch_command,
+                                                    .bridge_key = "0123456789abcdefghij"});
+  EXPECT_TRUE(filled) << filled.error().message;
+  auto script = filled ? filled->for_webview(window_label, webview_label) : Result<std::string>();
+  EXPECT_TRUE(script);
+  return script ? *script : std::string();
+}
+
+std::string html_attribute(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '"')
+      out += "&quot;";
+    else if (c == '<')
+      out += "&lt;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+TEST_F(GtkWebViewTest, TheBridgeServesTheTopFrameWithItsLabelsAndStandsDownInSubFrames) {
+  const std::string bridge = bridge_for("main", "side-view");
+  // The sub-frame runs the very same script, as an engine that injects into every frame would,
+  // and then reports what it got; its own handler still works.
+  const std::string frame = "<script>" + bridge +
+                            "</script><script>window.webkit.messageHandlers.velmo.postMessage("
+                            "'frame:' + typeof window.__VELMO_IPC__)</script>";
+  const std::string page =
+      "<script>const ipc = window.__VELMO_IPC__;"
+      "window.webkit.messageHandlers.velmo.postMessage('labels:' + JSON.stringify(ipc.labels));"
+      "ipc.invoke('plugin:app|version').catch(() => {});</script>"
+      "<iframe srcdoc=\"" +
+      html_attribute(frame) + "\"></iframe>";
+  answer_ = Answer::ok;
+  auto view = open(data_url(page.c_str()), {bridge});
+  ASSERT_TRUE(view) << view.error().message;
+  view_ = std::move(*view);
+  ASSERT_TRUE(
+      pump_until([&] { return find("frame:") != nullptr && find("labels:") != nullptr; }, 20));
+  EXPECT_EQ(find("frame:")->body, "frame:undefined");
+  EXPECT_EQ(find("labels:")->body, R"(labels:{"window":"main","webview":"side-view"})");
+  // The top frame's request went through the handler, key and all; the sub-frame sent none.
+  const ScriptMessage* request = find("{");
+  ASSERT_NE(request, nullptr);
+  EXPECT_NE(request->body.find(R"("cmd":"plugin:app|version")"), std::string::npos);
+  EXPECT_NE(request->body.find(R"("key":"0123456789abcdefghij")"), std::string::npos);
+  int requests = 0;
+  for (const auto& message : messages_) requests += message.body.starts_with("{") ? 1 : 0;
+  EXPECT_EQ(requests, 1);
 }
 
 TEST_F(GtkWebViewTest, OneWebViewPerWindow) {

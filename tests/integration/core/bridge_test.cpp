@@ -61,16 +61,23 @@ TEST(BridgeKey, IsTwentyAlphabetCharactersAndFreshEachTime) {
   EXPECT_EQ(seen.size(), 8u);
 }
 
+constexpr std::array<const char*, 7> kSlots{
+    "__VELMO_ENCODE_FN__",    "__VELMO_TRANSPORT__",
+    "__VELMO_OS_NAME__",      "__VELMO_CHANNEL_FETCH_COMMAND__",
+    "__VELMO_BRIDGE_KEY__",   "__VELMO_WINDOW_LABEL__",
+    "__VELMO_WEBVIEW_LABEL__"};
+
 TEST(BridgeKey, BuilderHoldsTheKeyAndWritesItIntoTheScript) {
   auto made = testing::make_builder();
   const std::string& key = made.builder.bridge_key();
   EXPECT_EQ(key.size(), bridge_key_length);
-  EXPECT_NE(made.builder.bridge_script().find("JSON.parse(\"\\\"" + key + "\\\"\")"),
-            std::string::npos);
-  for (const char* slot : {"__VELMO_ENCODE_FN__", "__VELMO_OS_NAME__",
-                           "__VELMO_CHANNEL_FETCH_COMMAND__", "__VELMO_BRIDGE_KEY__"}) {
-    EXPECT_EQ(made.builder.bridge_script().find(slot), std::string::npos) << slot;
-  }
+  auto script = made.builder.bridge_script().for_webview("main", "main");
+  ASSERT_TRUE(script) << script.error().message;
+  EXPECT_NE(script->find("JSON.parse(\"\\\"" + key + "\\\"\")"), std::string::npos);
+  // The backend's own transport, not another engine's.
+  EXPECT_NE(script->find(std::string(made.backend->script_transport())), std::string::npos);
+  EXPECT_EQ(script->find("messageHandlers"), std::string::npos);
+  for (const char* slot : kSlots) EXPECT_EQ(script->find(slot), std::string::npos) << slot;
 }
 
 TEST(JsonParseExpression, YieldsTheValueWhateverItHolds) {
@@ -102,39 +109,61 @@ TEST(JsonParseExpression, RefusesInvalidUtf8) {
 
 TEST(BridgeScript, FillsEveryPlaceholderOnceWithoutRescanningValues) {
   const std::string_view tmpl =
-      "e=__VELMO_ENCODE_FN__;o=__VELMO_OS_NAME__;c=__VELMO_CHANNEL_FETCH_COMMAND__;"
-      "k=__VELMO_BRIDGE_KEY__;again=__VELMO_BRIDGE_KEY__";
-  auto filled = fill_bridge_script(tmpl, {.encode_function = "(x)=>x /*__VELMO_OS_NAME__*/",
+      "e=__VELMO_ENCODE_FN__;t=__VELMO_TRANSPORT__;o=__VELMO_OS_NAME__;"
+      "c=__VELMO_CHANNEL_FETCH_COMMAND__;k=__VELMO_BRIDGE_KEY__;again=__VELMO_BRIDGE_KEY__;"
+      "w=__VELMO_WINDOW_LABEL__;v=__VELMO_WEBVIEW_LABEL__;w2=__VELMO_WINDOW_LABEL__";
+  auto filled = BridgeScript::fill(tmpl, {.encode_function = "(x)=>x /*__VELMO_OS_NAME__*/",
+                                          .transport = "post /*__VELMO_WINDOW_LABEL__*/",
                                           .os_name = "linux",
                                           .channel_fetch_command = "plugin:channel|fetch",
                                           .bridge_key = "__VELMO_OS_NAME__"});
-  ASSERT_TRUE(filled);
-  EXPECT_EQ(*filled,
-            "e=(x)=>x /*__VELMO_OS_NAME__*/;o=JSON.parse(\"\\\"linux\\\"\");"
+  ASSERT_TRUE(filled) << filled.error().message;
+  auto script = filled->for_webview("main", "__VELMO_WEBVIEW_LABEL__");
+  ASSERT_TRUE(script) << script.error().message;
+  EXPECT_EQ(*script,
+            "e=(x)=>x /*__VELMO_OS_NAME__*/;t=post /*__VELMO_WINDOW_LABEL__*/;"
+            "o=JSON.parse(\"\\\"linux\\\"\");"
             "c=JSON.parse(\"\\\"plugin:channel|fetch\\\"\");"
             "k=JSON.parse(\"\\\"__VELMO_OS_NAME__\\\"\");"
-            "again=JSON.parse(\"\\\"__VELMO_OS_NAME__\\\"\")");
+            "again=JSON.parse(\"\\\"__VELMO_OS_NAME__\\\"\");"
+            "w=JSON.parse(\"\\\"main\\\"\");"
+            "v=JSON.parse(\"\\\"__VELMO_WEBVIEW_LABEL__\\\"\");"
+            "w2=JSON.parse(\"\\\"main\\\"\")");
+  // Each web view gets its own labels from the same filled script.
+  auto other = filled->for_webview("side", "panel");
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->find("w=JSON.parse(\"\\\"side\\\"\");v=JSON.parse(\"\\\"panel\\\"\")"),
+            std::string::npos);
 }
 
 TEST(BridgeScript, RefusesATemplateThatLacksAPlaceholder) {
-  auto filled = fill_bridge_script(
-      "__VELMO_ENCODE_FN__ __VELMO_OS_NAME__ "
-      "__VELMO_CHANNEL_FETCH_COMMAND__",
-      {.encode_function = "f",
-       .os_name = "linux",
-       .channel_fetch_command = "c",
-       .bridge_key = "k"});
-  ASSERT_FALSE(filled);
-  EXPECT_NE(filled.error().message.find("__VELMO_BRIDGE_KEY__"), std::string::npos);
+  for (const char* missing : kSlots) {
+    SCOPED_TRACE(missing);
+    std::string tmpl;
+    for (const char* slot : kSlots) {
+      if (slot != missing) tmpl += std::string(slot) + ";";
+    }
+    auto filled = BridgeScript::fill(tmpl, {.encode_function = "f",
+                                            .transport = "t",
+                                            .os_name = "linux",
+                                            .channel_fetch_command = "c",
+                                            .bridge_key = "k"});
+    ASSERT_FALSE(filled);
+    EXPECT_NE(filled.error().message.find(missing), std::string::npos);
+  }
 }
 
-TEST(BridgeScript, TheBuiltInTemplateFills) {
+TEST(BridgeScript, RefusesLabelsThatAreNotText) {
   auto filled =
-      fill_bridge_script(bridge_script_template(), {.encode_function = message_encode_function(),
+      BridgeScript::fill(bridge_script_template(), {.encode_function = message_encode_function(),
+                                                    .transport = "undefined",
                                                     .os_name = "linux",
                                                     .channel_fetch_command = channel_fetch_command,
                                                     .bridge_key = "0123456789abcdefghij"});
   ASSERT_TRUE(filled) << filled.error().message;
+  EXPECT_TRUE(filled->for_webview("main", "main"));
+  EXPECT_FALSE(filled->for_webview("\xFF", "main"));
+  EXPECT_FALSE(filled->for_webview("main", "\xC3\x28"));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST(Plugins, PageScriptsFollowTheBridgeAndContextScripts) {
   ASSERT_NE(webview, nullptr);
   const auto& scripts = webview->options().initialization_scripts;
   ASSERT_EQ(scripts.size(), 4u);
-  EXPECT_EQ(scripts[0], app->bridge_script());
+  EXPECT_EQ(scripts[0], app->bridge_script().for_webview("main", "main").value());
   EXPECT_EQ(scripts[1], "api();");
   EXPECT_EQ(scripts[2], "extra();");
   EXPECT_EQ(scripts[3], "plugin();");

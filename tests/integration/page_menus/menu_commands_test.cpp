@@ -92,7 +92,10 @@ TEST(PageMenuTest, BuildsAMenuAndReadsItBack) {
     ASSERT_NE(native, nullptr);
     ASSERT_EQ(native->items().size(), 4u);
     EXPECT_EQ(native->items()[0].text, "Alef");
-    EXPECT_EQ(native->items()[0].accelerator, "CmdOrCtrl+Shift+A");
+    // The backend gets the accelerator read, not the page's text.
+    EXPECT_EQ(native->items()[0].accelerator,
+              (platform::Accelerator{platform::Accelerator::control | platform::Accelerator::shift,
+                                     platform::Accelerator::Key::character, 'a'}));
     EXPECT_EQ(native->items()[1].kind, platform::MenuItemSpec::Kind::separator);
     EXPECT_EQ(native->items()[2].children.at(0).id, "inner");
     ASSERT_EQ(native->items()[2].children.size(), 2u);
@@ -153,6 +156,10 @@ TEST(PageMenuTest, RefusesBadArguments) {
          {{"kind", "MenuItem"}, {"options", {{"accelerator", "Hyper+Q"}}}},
          "invalid args `options` for command `new`: invalid accelerator `Hyper+Q`: `Hyper` is "
          "not a modifier"},
+        {"new",
+         {{"kind", "MenuItem"}, {"options", {{"accelerator", "Ctrl+Nope"}}}},
+         "invalid args `options` for command `new`: invalid accelerator `Ctrl+Nope`: `Nope` is "
+         "not a key"},
         {"new",
          {{"kind", "Icon"}, {"options", {{"icon", 4242}}}},
          "invalid args `options` for command `new`: `icon`: resource id 4242 is not an open "

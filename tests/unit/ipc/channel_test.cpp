@@ -115,17 +115,27 @@ TEST(IpcEvents, ListenersHearWhatIsSentToThemAndNothingAfterUnlisten) {
 }
 
 TEST(IpcEvents, ANewDocumentInTheWebViewDropsTheOldDocumentsListeners) {
+  const json listen = {
+      {"event", "ping"}, {"target", {{"kind", "Any"}}}, {"handler", "__CHANNEL__:1"}};
+  std::vector<std::size_t> heard;
   BridgeApp app([&](BridgeApp& self) {
-    self.call("plugin:event|listen",
-              {{"event", "ping"}, {"target", {{"kind", "Any"}}}, {"handler", "__CHANNEL__:1"}});
+    auto& page = self.page();
+    self.call("plugin:event|listen", listen);
     self.call("plugin:event|emit", {{"event", "ping"}});
-    // The reloaded page counts its ids from 1 again.
+    heard.push_back(delivered(page).size());
+    // Only the engine's word tells of the new document: the ids need not start again.
+    page.page_commits("http://localhost:5173/next.html");
+    self.call("plugin:event|emit", {{"event", "ping"}});
+    heard.push_back(delivered(page).size());
+    // The new document's own listener is heard.
     self.next_callback = 1;
+    self.call("plugin:event|listen", listen);
     self.call("plugin:event|emit", {{"event", "ping"}});
+    heard.push_back(delivered(page).size());
     self.app->handle().exit(0);
   });
   EXPECT_EQ(app.run(), 0);
-  EXPECT_EQ(delivered(*app.backend->webview("main")).size(), 1u);
+  EXPECT_EQ(heard, (std::vector<std::size_t>{1, 1, 2}));
 }
 
 TEST(IpcEvents, RefusesBadArgumentsWithTheExactText) {

@@ -1,4 +1,4 @@
-// Accelerator texts as pages write them, read into GTK keys and dbusmenu shortcut parts.
+// The core's accelerator record as GTK keys and dbusmenu shortcut parts.
 
 #include "velmo/platform/gtk/menu_accelerator.h"
 
@@ -6,6 +6,8 @@
 
 #include <string>
 #include <vector>
+
+#include "velmo/core/accelerator.h"
 
 namespace velmo::platform::gtk {
 namespace {
@@ -17,32 +19,42 @@ struct Row {
   std::vector<std::string> parts;
 };
 
-TEST(MenuAcceleratorTest, ReadsModifiersAndKeys) {
+TEST(MenuAcceleratorTest, MapsModifiersAndKeys) {
   const auto control = GDK_CONTROL_MASK;
   const auto control_shift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  const auto none = GdkModifierType(0);
   const std::vector<Row> rows = {
       {"CmdOrCtrl+K", GDK_KEY_k, control, {"Control", "k"}},
       {"CmdOrCtrl+Shift+K", GDK_KEY_k, control_shift, {"Control", "Shift", "k"}},
-      {"ctrl+shift+q", GDK_KEY_q, control_shift, {"Control", "Shift", "q"}},
+      {"shift+ctrl+q", GDK_KEY_q, control_shift, {"Control", "Shift", "q"}},
       {"Alt+F4", GDK_KEY_F4, GDK_MOD1_MASK, {"Alt", "F4"}},
+      {"Super+F12", GDK_KEY_F12, GDK_SUPER_MASK, {"Super", "F12"}},
       {"CommandOrControl+Plus", GDK_KEY_plus, control, {"Control", "plus"}},
+      {"Ctrl+/", GDK_KEY_slash, control, {"Control", "slash"}},
+      {"Ctrl+Space", GDK_KEY_space, control, {"Control", "space"}},
       {"Ctrl+Enter", GDK_KEY_Return, control, {"Control", "Return"}},
-      {"Esc", GDK_KEY_Escape, GdkModifierType(0), {"Escape"}},
+      {"Esc", GDK_KEY_Escape, none, {"Escape"}},
+      {"Backspace", GDK_KEY_BackSpace, none, {"BackSpace"}},
+      {"Del", GDK_KEY_Delete, none, {"Delete"}},
+      {"Insert", GDK_KEY_Insert, none, {"Insert"}},
+      {"Tab", GDK_KEY_Tab, none, {"Tab"}},
+      {"Home", GDK_KEY_Home, none, {"Home"}},
+      {"End", GDK_KEY_End, none, {"End"}},
+      {"PageUp", GDK_KEY_Page_Up, none, {"Page_Up"}},
+      {"PageDown", GDK_KEY_Page_Down, none, {"Page_Down"}},
+      {"Up", GDK_KEY_Up, none, {"Up"}},
+      {"Down", GDK_KEY_Down, none, {"Down"}},
+      {"Left", GDK_KEY_Left, none, {"Left"}},
+      {"Right", GDK_KEY_Right, none, {"Right"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    auto parsed = parse_menu_accelerator(row.text);
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(parsed->key, row.key);
-    EXPECT_EQ(parsed->modifiers, row.modifiers);
-    EXPECT_EQ(parsed->parts, row.parts);
-  }
-}
-
-TEST(MenuAcceleratorTest, RefusesWhatNamesNoKey) {
-  for (const char* text : {"", "Hyper+K", "CmdOrCtrl+", "CmdOrCtrl+NoSuchKey", "Ctrl+Shift"}) {
-    SCOPED_TRACE(text);
-    EXPECT_FALSE(parse_menu_accelerator(text).has_value());
+    auto parsed = parse_accelerator(row.text);
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    const MenuAccelerator mapped = menu_accelerator(*parsed);
+    EXPECT_EQ(mapped.key, row.key);
+    EXPECT_EQ(mapped.modifiers, row.modifiers);
+    EXPECT_EQ(mapped.parts, row.parts);
   }
 }
 

@@ -77,11 +77,11 @@ void DbusMenu::add_children(DbusmenuMenuitem* parent, std::span<const MenuItemSp
         g_free(png);
       }
     }
-    if (auto accelerator =
-            spec.accelerator.empty() ? std::nullopt : parse_menu_accelerator(spec.accelerator)) {
+    if (spec.accelerator) {
+      const MenuAccelerator accelerator = menu_accelerator(*spec.accelerator);
       GVariantBuilder parts;
       g_variant_builder_init(&parts, G_VARIANT_TYPE("as"));
-      for (const auto& part : accelerator->parts) g_variant_builder_add(&parts, "s", part.c_str());
+      for (const auto& part : accelerator.parts) g_variant_builder_add(&parts, "s", part.c_str());
       GVariant* one = g_variant_builder_end(&parts);
       dbusmenu_menuitem_property_set_variant(item, DBUSMENU_MENUITEM_PROP_SHORTCUT,
                                              g_variant_new_array(nullptr, &one, 1));

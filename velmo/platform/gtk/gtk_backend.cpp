@@ -60,8 +60,16 @@ class GtkBackend final : public Backend {
     return std::unique_ptr<Window>(std::move(*window));
   }
 
-  Result<std::unique_ptr<WebView>> create_webview(Window& host, const WebViewOptions& options,
-                                                  WebViewCallbacks callbacks) override {
+  std::string_view script_transport() const override { return webkit_script_transport(); }
+
+  // WebKitGTK makes its views at once.
+  void create_webview(Window& host, const WebViewOptions& options, WebViewCallbacks callbacks,
+                      WebViewCreated done) override {
+    done(make_webview(host, options, std::move(callbacks)));
+  }
+
+  Result<std::unique_ptr<WebView>> make_webview(Window& host, const WebViewOptions& options,
+                                                WebViewCallbacks callbacks) {
     auto* window = dynamic_cast<GtkWindowImpl*>(&host);
     if (window == nullptr) return fail(ErrorKind::invalid, "the host window is not a GTK window");
     auto context = context_for(options.data_directory);

@@ -133,16 +133,16 @@ void GtkMenuImpl::build(GtkMenuShell* shell, std::span<const MenuItemSpec> items
     node->kind = spec.kind;
     node->item = g_object_adopt_ref(GTK_MENU_ITEM(widget));
     gtk_widget_set_sensitive(widget, spec.enabled);
-    if (!spec.accelerator.empty()) {
+    if (spec.accelerator) {
       GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
-      auto accelerator = parse_menu_accelerator(spec.accelerator);
-      if (accelerator && label != nullptr && GTK_IS_ACCEL_LABEL(label)) {
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), accelerator->key, accelerator->modifiers);
+      const MenuAccelerator accelerator = menu_accelerator(*spec.accelerator);
+      if (label != nullptr && GTK_IS_ACCEL_LABEL(label)) {
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), accelerator.key, accelerator.modifiers);
       }
       // Keys trigger only items in a window's bar; a popup's items cannot be reached then.
-      if (accelerator && accelerators != nullptr && spec.kind != Kind::submenu) {
-        gtk_widget_add_accelerator(widget, "activate", accelerators, accelerator->key,
-                                   accelerator->modifiers, GTK_ACCEL_VISIBLE);
+      if (accelerators != nullptr && spec.kind != Kind::submenu) {
+        gtk_widget_add_accelerator(widget, "activate", accelerators, accelerator.key,
+                                   accelerator.modifiers, GTK_ACCEL_VISIBLE);
       }
     }
     if (spec.kind == Kind::submenu) {

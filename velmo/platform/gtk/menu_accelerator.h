@@ -1,15 +1,13 @@
 #pragma once
 
-// Accelerators as pages write them ("CmdOrCtrl+Shift+Q") in the forms GTK and dbusmenu take.
+// The core's accelerator record in the forms GTK and dbusmenu take.
 
 #include <gtk/gtk.h>
 
-#include <algorithm>
-#include <cctype>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "velmo/platform/backend.h"
 
 namespace velmo::platform::gtk {
 
@@ -20,64 +18,46 @@ struct MenuAccelerator {
   std::vector<std::string> parts;
 };
 
-namespace detail {
-
-inline std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-// The GTK modifier name of a page's modifier; empty for none.
-inline std::string_view modifier_name(std::string_view part) {
-  const std::string name = lower(part);
-  if (name == "ctrl" || name == "control" || name == "cmdorctrl" || name == "cmdorcontrol" ||
-      name == "commandorcontrol" || name == "cmd" || name == "command") {
-    return "Control";
-  }
-  if (name == "shift") return "Shift";
-  if (name == "alt" || name == "option" || name == "altgr") return "Alt";
-  if (name == "super" || name == "meta") return "Super";
-  return {};
-}
-
-inline std::string key_name(std::string_view part) {
-  if (part.size() == 1) return lower(part);
-  const std::string name = lower(part);
-  if (name == "enter") return "Return";
-  if (name == "esc") return "Escape";
-  if (name == "space") return "space";
-  if (name == "plus") return "plus";
-  if (name == "minus") return "minus";
-  if (name == "del") return "Delete";
-  return std::string(part);
-}
-
-}  // namespace detail
-
-// Nothing when GTK knows no such key. Header-only: every target compiling the menus gets it.
-inline std::optional<MenuAccelerator> parse_menu_accelerator(std::string_view text) {
+// Header-only: every target compiling the menus gets it.
+inline MenuAccelerator menu_accelerator(const Accelerator& accelerator) {
+  using Key = Accelerator::Key;
   MenuAccelerator out;
-  std::string gtk_form;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t plus = text.find('+', start);
-    const std::string_view part =
-        text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
-    if (plus == std::string_view::npos) {
-      const std::string key = detail::key_name(part);
-      gtk_form += key;
-      out.parts.push_back(key);
-      break;
-    }
-    const std::string_view modifier = detail::modifier_name(part);
-    if (modifier.empty()) return std::nullopt;
-    gtk_form += "<" + std::string(modifier) + ">";
-    out.parts.emplace_back(modifier);
-    start = plus + 1;
+  struct Modifier {
+    std::uint8_t bit;
+    GdkModifierType mask;
+    const char* name;
+  };
+  static constexpr Modifier modifiers[] = {
+      {Accelerator::control, GDK_CONTROL_MASK, "Control"},
+      {Accelerator::shift, GDK_SHIFT_MASK, "Shift"},
+      {Accelerator::alt, GDK_MOD1_MASK, "Alt"},
+      {Accelerator::super, GDK_SUPER_MASK, "Super"},
+  };
+  for (const Modifier& modifier : modifiers) {
+    if ((accelerator.modifiers & modifier.bit) == 0) continue;
+    out.modifiers = GdkModifierType(out.modifiers | modifier.mask);
+    out.parts.emplace_back(modifier.name);
   }
-  gtk_accelerator_parse(gtk_form.c_str(), &out.key, &out.modifiers);
-  if (out.key == 0) return std::nullopt;
+  switch (accelerator.key) {
+    case Key::character: out.key = gdk_unicode_to_keyval(accelerator.code); break;
+    case Key::function: out.key = GDK_KEY_F1 + accelerator.code - 1; break;
+    case Key::enter: out.key = GDK_KEY_Return; break;
+    case Key::escape: out.key = GDK_KEY_Escape; break;
+    case Key::tab: out.key = GDK_KEY_Tab; break;
+    case Key::backspace: out.key = GDK_KEY_BackSpace; break;
+    case Key::delete_key: out.key = GDK_KEY_Delete; break;
+    case Key::insert: out.key = GDK_KEY_Insert; break;
+    case Key::home: out.key = GDK_KEY_Home; break;
+    case Key::end: out.key = GDK_KEY_End; break;
+    case Key::page_up: out.key = GDK_KEY_Page_Up; break;
+    case Key::page_down: out.key = GDK_KEY_Page_Down; break;
+    case Key::up: out.key = GDK_KEY_Up; break;
+    case Key::down: out.key = GDK_KEY_Down; break;
+    case Key::left: out.key = GDK_KEY_Left; break;
+    case Key::right: out.key = GDK_KEY_Right; break;
+  }
+  const char* name = gdk_keyval_name(out.key);
+  out.parts.emplace_back(name != nullptr ? name : "");
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "velmo_platform_gtk_embedded.h"
+
 namespace velmo::platform::gtk {
 namespace {
 
@@ -67,6 +69,11 @@ void PendingReply::answer(bool ok, std::string body) {
 }
 
 }  // namespace
+
+std::string_view webkit_script_transport() {
+  const auto bytes = embedded::webkit_transport_js();
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 std::string script_message_text(JSCValue* value) {
   if (value == nullptr) return {};
@@ -184,6 +191,9 @@ gboolean WkgWebView::on_script_message(WebKitUserContentManager*, JSCValue* valu
 
 void WkgWebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* view = static_cast<WkgWebView*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED && view->callbacks_.on_document_committed) {
+    view->callbacks_.on_document_committed(view->url());
+  }
   if (event == WEBKIT_LOAD_FINISHED && view->callbacks_.on_page_loaded) {
     view->callbacks_.on_page_loaded(view->url());
   }

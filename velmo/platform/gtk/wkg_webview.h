@@ -14,6 +14,9 @@ namespace velmo::platform::gtk {
 // window.webkit.messageHandlers.velmo and get a promise of the answer.
 inline constexpr const char* kScriptMessageHandler = "velmo";
 
+// The bridge script's transport through that handler (webkit_transport.js).
+std::string_view webkit_script_transport();
+
 // A WebKitWebView filling its host window. Loop thread only.
 class WkgWebView final : public WebView {
  public:

@@ -1,9 +1,11 @@
 #include "velmo/platform/headless/headless_backend.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "velmo/platform/headless/headless_loop.h"
 #include "velmo/platform/process_facts.h"
+#include "velmo_platform_headless_embedded.h"
 
 namespace velmo::platform::headless {
 
@@ -45,12 +47,35 @@ Result<std::unique_ptr<Window>> HeadlessBackend::create_window(const WindowOptio
   return std::make_unique<HeadlessWindow>(*this, options, std::move(callbacks));
 }
 
-Result<std::unique_ptr<WebView>> HeadlessBackend::create_webview(Window& host,
-                                                                 const WebViewOptions& options,
-                                                                 WebViewCallbacks callbacks) {
+std::string_view HeadlessBackend::script_transport() const {
+  const auto bytes = embedded::headless_transport_js();
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+void HeadlessBackend::create_webview(Window& host, const WebViewOptions& options,
+                                     WebViewCallbacks callbacks, WebViewCreated done) {
   auto* window = dynamic_cast<HeadlessWindow*>(&host);
-  if (window == nullptr) return fail(ErrorKind::invalid, "the host window is not headless");
-  return std::make_unique<HeadlessWebView>(*this, *window, options, std::move(callbacks));
+  if (window == nullptr) {
+    done(fail(ErrorKind::invalid, "the host window is not headless"));
+    return;
+  }
+  waiting_webviews_.push_back({window, options, std::move(callbacks), std::move(done)});
+  if (!defer_webviews_) (void)finish_webview();
+}
+
+bool HeadlessBackend::finish_webview(std::string failure) {
+  if (waiting_webviews_.empty()) return false;
+  WaitingWebView waiting = std::move(waiting_webviews_.front());
+  waiting_webviews_.pop_front();
+  if (!failure.empty()) {
+    waiting.done(fail(ErrorKind::system, std::move(failure)));
+  } else if (std::ranges::find(windows_, waiting.host) == windows_.end()) {
+    waiting.done(fail(ErrorKind::invalid, "the host window is gone"));
+  } else {
+    waiting.done(std::make_unique<HeadlessWebView>(*this, *waiting.host, std::move(waiting.options),
+                                                   std::move(waiting.callbacks)));
+  }
+  return true;
 }
 
 Result<std::shared_ptr<Menu>> HeadlessBackend::create_menu(std::span<const MenuItemSpec> items,

@@ -123,13 +123,18 @@ class HeadlessWebView final : public WebView {
                   WebViewCallbacks callbacks);
   ~HeadlessWebView() override;
 
+  // A navigation commits its document and loads it at once.
   Result<void> navigate(std::string_view url) override;
   Result<void> evaluate_script(std::string_view script) override;
   std::string url() const override { return url_; }
   Result<void> execute_editing_command(EditingCommand command) override {
     editing_commands_.push_back(command);
+    steps_.push_back("edit");
     return {};
   }
+
+  // The engine commits a new document of its own accord (a link, a reload, a page's script).
+  void page_commits(std::string url);
 
   // A page message as the engine would deliver it; the reply lands in the returned record, and
   // `on_answer` (if any) is called with it each time the client answers. The engine takes one
@@ -148,6 +153,8 @@ class HeadlessWebView final : public WebView {
   HeadlessWindow& host() const { return host_; }
   const std::vector<std::string>& evaluated_scripts() const { return evaluated_; }
   const std::vector<EditingCommand>& editing_commands() const { return editing_commands_; }
+  // Everything the core asked of the view, in order: "navigate <url>", "script <text>", "edit".
+  const std::vector<std::string>& steps() const { return steps_; }
 
  private:
   HeadlessBackend& backend_;
@@ -157,6 +164,7 @@ class HeadlessWebView final : public WebView {
   std::string url_;
   std::vector<std::string> evaluated_;
   std::vector<EditingCommand> editing_commands_;
+  std::vector<std::string> steps_;
 };
 
 class HeadlessMenu final : public Menu {
@@ -234,8 +242,10 @@ class HeadlessBackend final : public Backend {
   Result<std::unique_ptr<EventLoop>> create_event_loop() override;
   Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
                                                 WindowCallbacks callbacks) override;
-  Result<std::unique_ptr<WebView>> create_webview(Window& host, const WebViewOptions& options,
-                                                  WebViewCallbacks callbacks) override;
+  // headless_transport.js: the test host's velmoHeadless.send(text).
+  std::string_view script_transport() const override;
+  void create_webview(Window& host, const WebViewOptions& options, WebViewCallbacks callbacks,
+                      WebViewCreated done) override;
   Result<std::shared_ptr<Menu>> create_menu(std::span<const MenuItemSpec> items,
                                             MenuCallbacks callbacks) override;
   Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconOptions& options,
@@ -256,6 +266,12 @@ class HeadlessBackend final : public Backend {
   void other_program_takes_foreground() { foreground_ = nullptr; }
   // The next create_window fails with this text.
   void fail_next_window(std::string message) { window_failure_ = std::move(message); }
+  // Web views are made at once unless deferred: then each waits for finish_webview().
+  void defer_webviews(bool defer) { defer_webviews_ = defer; }
+  // The oldest waiting web view is handed over, or its creation fails with `failure`; false
+  // when none waits.
+  bool finish_webview(std::string failure = {});
+  std::size_t waiting_webviews() const { return waiting_webviews_.size(); }
   // The next create_tray_icon fails with this text.
   void fail_next_tray_icon(std::string message) { tray_failure_ = std::move(message); }
   // The `nth` item change from now (1 = the next) on any menu is refused with `message`.
@@ -283,6 +299,14 @@ class HeadlessBackend final : public Backend {
   std::string tray_failure_;
   std::vector<HeadlessWindow*> windows_;
   std::vector<HeadlessWebView*> webviews_;
+  struct WaitingWebView {
+    HeadlessWindow* host;
+    WebViewOptions options;
+    WebViewCallbacks callbacks;
+    WebViewCreated done;
+  };
+  bool defer_webviews_ = false;
+  std::deque<WaitingWebView> waiting_webviews_;
   std::vector<HeadlessTrayIcon*> tray_icons_;
   const HeadlessWindow* foreground_ = nullptr;
   std::string window_failure_;

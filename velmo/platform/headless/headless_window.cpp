@@ -157,13 +157,20 @@ HeadlessWebView::~HeadlessWebView() {
 }
 
 Result<void> HeadlessWebView::navigate(std::string_view url) {
-  url_.assign(url);
+  steps_.push_back("navigate " + std::string(url));
+  page_commits(std::string(url));
   if (callbacks_.on_page_loaded) callbacks_.on_page_loaded(url_);
   return {};
 }
 
+void HeadlessWebView::page_commits(std::string url) {
+  url_ = std::move(url);
+  if (callbacks_.on_document_committed) callbacks_.on_document_committed(url_);
+}
+
 Result<void> HeadlessWebView::evaluate_script(std::string_view script) {
   evaluated_.emplace_back(script);
+  steps_.push_back("script " + std::string(script));
   return {};
 }
 

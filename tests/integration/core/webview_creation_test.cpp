@@ -1,0 +1,127 @@
+// Web views that the backend hands over after create_webview has returned, and the labels each
+// one's bridge script carries.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/integration/core/app_fixture.h"
+#include "velmo/core/app_core.h"
+
+namespace velmo {
+namespace {
+
+platform::WebView* core_view(App& app, const std::string& window_label) {
+  auto window = app.handle().webview(window_label);
+  if (!window) return nullptr;
+  return app.handle().core()->native_webview(window->window().id());
+}
+
+TEST(WebViewCreation, AViewMadeLaterGetsWhatWaitedInOrder) {
+  auto made = testing::make_builder();
+  auto* backend = made.backend;
+  backend->defer_webviews(true);
+  std::vector<std::string> steps;
+  std::string first_address;
+  made.builder.setup([&](App& app) -> Result<void> {
+    EXPECT_EQ(backend->webview("main"), nullptr);
+    EXPECT_EQ(backend->waiting_webviews(), 1u);
+    auto* view = core_view(app, "main");
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr) return fail(ErrorKind::runtime, "no web view");
+    EXPECT_TRUE(view->navigate("http://localhost:5173/second.html"));
+    EXPECT_TRUE(view->evaluate_script("one();"));
+    EXPECT_TRUE(view->execute_editing_command(platform::EditingCommand::copy));
+    EXPECT_TRUE(view->evaluate_script("two();"));
+    EXPECT_EQ(view->url(), "http://localhost:5173/second.html");
+
+    EXPECT_TRUE(backend->finish_webview());
+    auto* engine = backend->webview("main");
+    EXPECT_NE(engine, nullptr);
+    if (engine == nullptr) return fail(ErrorKind::runtime, "not handed over");
+    // Once handed over, calls go straight through.
+    EXPECT_TRUE(view->evaluate_script("three();"));
+    steps = engine->steps();
+    first_address = engine->options().url;
+    app.handle().exit(0);
+    return {};
+  });
+  auto app = testing::build(std::move(made.builder));
+  EXPECT_EQ(app->run(), 0);
+  EXPECT_EQ(first_address, "http://localhost:5173/");
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"navigate http://localhost:5173/second.html", "script one();",
+                                      "edit", "script two();", "script three();"}));
+}
+
+TEST(WebViewCreation, AViewThatCannotBeMadeLaterTakesItsWindowAlong) {
+  auto made = testing::make_builder();
+  auto* backend = made.backend;
+  backend->defer_webviews(true);
+  bool window_gone = false;
+  bool webview_gone = false;
+  made.builder.setup([&](App& app) -> Result<void> {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(backend->finish_webview("the engine is not installed"));
+    const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(diagnostic.find("web view `main`"), std::string::npos) << diagnostic;
+    EXPECT_NE(diagnostic.find("the engine is not installed"), std::string::npos) << diagnostic;
+    window_gone = backend->window("main") == nullptr;
+    webview_gone = !app.handle().webview("main");
+    app.handle().exit(0);
+    return {};
+  });
+  auto app = testing::build(std::move(made.builder));
+  EXPECT_EQ(app->run(), 0);
+  EXPECT_TRUE(window_gone);
+  EXPECT_TRUE(webview_gone);
+}
+
+TEST(WebViewCreation, AWindowClosedWhileItsViewIsMadeDropsTheView) {
+  auto made = testing::make_builder();
+  auto* backend = made.backend;
+  backend->defer_webviews(true);
+  made.builder.setup([&](App& app) -> Result<void> {
+    EXPECT_FALSE(backend->window("main")->user_close());
+    EXPECT_TRUE(backend->finish_webview());
+    EXPECT_EQ(backend->webview("main"), nullptr);
+    EXPECT_FALSE(app.handle().webview("main"));
+    app.handle().exit(0);
+    return {};
+  });
+  auto app = testing::build(std::move(made.builder));
+  EXPECT_EQ(app->run(), 0);
+}
+
+TEST(WebViewCreation, EachBridgeScriptNamesItsWindowAndWebView) {
+  auto made = testing::make_builder();
+  auto* backend = made.backend;
+  made.builder.setup([&](App& app) -> Result<void> {
+    auto side = app.handle().webview("side");
+    EXPECT_TRUE(side);
+    if (!side) return fail(ErrorKind::runtime, "no side window");
+    EXPECT_TRUE(app.handle().add_webview(side->window(), "panel", AppAddress{"panel.html"}));
+    app.handle().exit(0);
+    return {};
+  });
+  auto app = testing::build(
+      std::move(made.builder),
+      testing::context_with({testing::window_config("main"), testing::window_config("side")}));
+  EXPECT_EQ(app->run(), 0);
+  struct Case {
+    const char* webview;
+    const char* window;
+  };
+  for (const Case c : {Case{"main", "main"}, Case{"side", "side"}, Case{"panel", "side"}}) {
+    SCOPED_TRACE(c.webview);
+    auto* view = backend->webview(c.webview);
+    ASSERT_NE(view, nullptr);
+    auto expected = app->bridge_script().for_webview(c.window, c.webview);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(view->options().initialization_scripts.at(0), *expected);
+  }
+}
+
+}  // namespace
+}  // namespace velmo

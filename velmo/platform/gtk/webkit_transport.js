@@ -1,0 +1,10 @@
+// The bridge script's transport on WebKitGTK: the reply-capable script message handler "velmo"
+// (kScriptMessageHandler), whose postMessage returns a promise of the answer's text.
+(() => {
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers ? handlers.velmo : undefined;
+  const post = handler ? handler.postMessage : undefined;
+  if (typeof post !== "function") return undefined;
+  const apply = Reflect.apply;
+  return (text) => apply(post, handler, [text]);
+})()

@@ -1,0 +1,9 @@
+// The bridge script's transport on the headless backend, whose pages run in a test host: the
+// host's velmoHeadless.send(text) returns a promise of the answer's text.
+(() => {
+  const host = window.velmoHeadless;
+  const send = host ? host.send : undefined;
+  if (typeof send !== "function") return undefined;
+  const apply = Reflect.apply;
+  return (text) => apply(send, host, [text]);
+})()
