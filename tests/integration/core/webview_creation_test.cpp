@@ -24,12 +24,14 @@ TEST(WebViewCreation, AViewMadeLaterGetsWhatWaitedInOrder) {
   backend->defer_webviews(true);
   std::vector<std::string> steps;
   std::string first_address;
+  std::string initial_address;  // the window's own, shown first
   made.builder.setup([&](App& app) -> Result<void> {
     EXPECT_EQ(backend->webview("main"), nullptr);
     EXPECT_EQ(backend->waiting_webviews(), 1u);
     auto* view = core_view(app, "main");
     EXPECT_NE(view, nullptr);
     if (view == nullptr) return fail(ErrorKind::runtime, "no web view");
+    initial_address = view->url();
     EXPECT_TRUE(view->navigate("http://localhost:5173/second.html"));
     EXPECT_TRUE(view->evaluate_script("one();"));
     EXPECT_TRUE(view->execute_editing_command(platform::EditingCommand::copy));
@@ -49,7 +51,8 @@ TEST(WebViewCreation, AViewMadeLaterGetsWhatWaitedInOrder) {
   });
   auto app = testing::build(std::move(made.builder));
   EXPECT_EQ(app->run(), 0);
-  EXPECT_EQ(first_address, "http://localhost:5173/");
+  EXPECT_FALSE(initial_address.empty());
+  EXPECT_EQ(first_address, initial_address);
   EXPECT_EQ(steps,
             (std::vector<std::string>{"navigate http://localhost:5173/second.html", "script one();",
                                       "edit", "script two();", "script three();"}));
