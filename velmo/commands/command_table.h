@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -29,11 +30,20 @@ struct Command {
   CommandHandler handler;
   // Called by the bridge on one of the application's workers; the table's rule is then moot.
   bool asynchronous = false;
+  // Work on the arguments that must not hold up the loop, such as reading the files they name:
+  // when `needed` holds for a call, `run` changes its arguments on a worker, and the handler
+  // then runs on the result where the table's rule says.
+  struct ArgumentWork {
+    std::function<bool(const nlohmann::json&)> needed;
+    std::function<void(nlohmann::json&)> run;
+  } before;
 };
 
 // A command whose handler may take its time: it runs on a worker (velmo/core/task_pool.h),
 // never on the loop thread, and its answer goes back to the page on the loop.
 Command asynchronous(CommandHandler handler);
+// `handler` after `before`, which runs on a worker for the calls that need it.
+Command after_work(CommandHandler handler, Command::ArgumentWork before);
 
 using CommandMap = std::map<std::string, Command, std::less<>>;
 
@@ -51,6 +61,10 @@ class CommandTable final : public ipc::CommandGroup {
   bool is_asynchronous(std::string_view command) const override;
 
  private:
+  static void run_on_loop(const CommandHandler& handler, const ipc::Invocation& call,
+                          std::shared_ptr<ipc::Responder> answer);
+  void work_then_run(const Command& command, const ipc::Invocation& call, ipc::Responder responder);
+
   std::string name_;
   CommandMap commands_;
   ThreadRule rule_;

@@ -52,14 +52,13 @@ std::shared_ptr<ipc::CommandGroup> make_image_commands() {
     if (!image) return std::unexpected(std::move(image.error()));
     return added(call, std::move(*image));
   };
-  map["from_path"] = [](const ipc::Invocation& call) -> Answer {
+  // A worker reads the file: the page may name a slow one.
+  map["from_path"] = asynchronous([](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(path, ipc::required_arg<std::string>(call, "path", ipc::decode_string));
-    auto bytes = read_image_file(path);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    auto image = decode_png_image(*bytes);
+    auto image = read_png_file(path);
     if (!image) return std::unexpected(std::move(image.error()));
     return added(call, std::move(*image));
-  };
+  });
   map["rgba"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(image, open_image(call));
     return nlohmann::json(image->pixels);

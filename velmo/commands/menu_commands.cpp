@@ -530,8 +530,9 @@ CommandMap menu_commands(const std::shared_ptr<const MenuFacts>& facts) {
 
 std::shared_ptr<ipc::CommandGroup> make_menu_commands(MenuFacts facts) {
   auto shared = std::make_shared<const MenuFacts>(std::move(facts));
-  return std::make_shared<CommandTable>(std::string(menu_group), menu_commands(shared),
-                                        ThreadRule::loop);
+  CommandMap map = menu_commands(shared);
+  for (auto& entry : map) entry.second.before = icon_file_reading();
+  return std::make_shared<CommandTable>(std::string(menu_group), std::move(map), ThreadRule::loop);
 }
 
 std::optional<AboutMetadata> about_metadata(const AppHandle& app, ResourceId rid) {

@@ -284,7 +284,9 @@ CommandMap tray_commands() {
 }  // namespace
 
 std::shared_ptr<ipc::CommandGroup> make_tray_commands() {
-  return std::make_shared<CommandTable>("tray", tray_commands(), ThreadRule::loop);
+  CommandMap map = tray_commands();
+  for (auto& entry : map) entry.second.before = icon_file_reading();
+  return std::make_shared<CommandTable>("tray", std::move(map), ThreadRule::loop);
 }
 
 }  // namespace velmo::commands

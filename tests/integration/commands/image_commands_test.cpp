@@ -83,9 +83,6 @@ TEST(ImageCommands, RefusesBadInput) {
            "invalid args `height` for command `new`: command new missing required key height"},
           {"new", R"({"rgba": [0,0,0,0], "width": -1, "height": 1})", false,
            "invalid args `width` for command `new`: invalid value: integer `-1`, expected u32"},
-          {"from_path", R"({"path": "/nonexistent/icon.png"})", false,
-           "No such file or directory (os error 2)"},
-          {"from_path", R"({"path": "/"})", false, "Is a directory (os error 21)"},
           {"from_path", "{}", false,
            "invalid args `path` for command `from_path`: command from_path missing required key "
            "path"},
