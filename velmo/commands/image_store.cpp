@@ -20,7 +20,8 @@ class ImageResource final : public Resource {
 
 ResourceId add_image(ResourceTable& table, platform::RgbaImage image) {
   return table.add(std::make_unique<ImageResource>(
-      std::make_shared<const platform::RgbaImage>(std::move(image))));
+                       std::make_shared<const platform::RgbaImage>(std::move(image))),
+                   ResourceMaker::page);
 }
 
 std::shared_ptr<const platform::RgbaImage> find_image(const ResourceTable& table, ResourceId id) {

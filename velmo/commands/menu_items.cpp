@@ -70,7 +70,8 @@ ResourceId ensure_rid(const ipc::Invocation& call, const std::shared_ptr<Item>& 
     auto found = app.by_rid.find(item->rid);
     if (found != app.by_rid.end() && found->second.lock() == item) return item->rid;
   }
-  item->rid = call.app.resources().add(std::make_unique<ItemResource>(item, index));
+  item->rid =
+      call.app.resources().add(std::make_unique<ItemResource>(item, index), ResourceMaker::page);
   app.by_rid[item->rid] = item;
   return item->rid;
 }

@@ -9,7 +9,7 @@ std::shared_ptr<ipc::CommandGroup> make_resources_commands() {
   CommandMap map;
   map["close"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(rid, ipc::required_arg<ResourceId>(call, "rid", decode_resource_id));
-    if (!call.app.resources().release(rid)) {
+    if (!call.app.resources().release(rid, ResourceMaker::page)) {
       return std::unexpected("resource id " + std::to_string(rid) + " is not open");
     }
     return nullptr;

@@ -14,9 +14,9 @@
 namespace velmo::commands {
 namespace {
 
-// Which rid the page holds for which icon, in one application (AppHandle::state). Closing the
-// rid of an icon the page made removes the icon; a rid from get_by_id for an icon made elsewhere
-// only lets go of the handle.
+// The icons pages made in one application (AppHandle::state), by rid and by id; closing the rid
+// removes the icon. Icons the application made itself (the shell's own) are not in it, so no
+// page finds or changes them.
 struct TrayIndex {
   std::mutex mutex;
   std::map<ResourceId, std::string> ids;
@@ -25,8 +25,8 @@ struct TrayIndex {
 
 class TrayResource final : public Resource {
  public:
-  TrayResource(AppHandle app, std::string id, bool owned)
-      : app_(std::move(app)), id_(std::move(id)), owned_(owned), index_(app_.state<TrayIndex>()) {}
+  TrayResource(AppHandle app, std::string id)
+      : app_(std::move(app)), id_(std::move(id)), index_(app_.state<TrayIndex>()) {}
   ~TrayResource() override {
     {
       std::lock_guard lock(index_->mutex);
@@ -34,7 +34,7 @@ class TrayResource final : public Resource {
       if (auto found = index_->rids.find(id_); found != index_->rids.end() && found->second == rid)
         index_->rids.erase(found);
     }
-    if (owned_) (void)remove_tray_icon(app_, id_);
+    (void)remove_tray_icon(app_, id_);
   }
 
   ResourceId rid = 0;
@@ -42,20 +42,28 @@ class TrayResource final : public Resource {
  private:
   AppHandle app_;
   std::string id_;
-  bool owned_;
   std::shared_ptr<TrayIndex> index_;
 };
 
-ResourceId hold(const AppHandle& app, const std::string& id, bool owned) {
+ResourceId hold(const AppHandle& app, const std::string& id) {
   auto index = app.state<TrayIndex>();
-  auto resource = std::make_unique<TrayResource>(app, id, owned);
+  auto resource = std::make_unique<TrayResource>(app, id);
   auto* raw = resource.get();
   std::lock_guard lock(index->mutex);
-  const ResourceId rid = app.resources().add(std::move(resource));
+  const ResourceId rid = app.resources().add(std::move(resource), ResourceMaker::page);
   raw->rid = rid;
   index->ids[rid] = id;
   index->rids[id] = rid;
   return rid;
+}
+
+// The rid of the icon `id` when a page made it.
+std::optional<ResourceId> page_made(const ipc::Invocation& call, const std::string& id) {
+  auto index = call.app.state<TrayIndex>();
+  std::lock_guard lock(index->mutex);
+  auto found = index->rids.find(id);
+  if (found == index->rids.end()) return std::nullopt;
+  return found->second;
 }
 
 std::expected<TrayIcon, std::string> open_icon(const ipc::Invocation& call) {
@@ -199,23 +207,19 @@ CommandMap tray_commands() {
     }
     auto icon = std::move(*builder).build(call.app);
     if (!icon) return std::unexpected(icon.error().message);
-    const ResourceId rid = hold(call.app, icon->id(), true);
+    const ResourceId rid = hold(call.app, icon->id());
     return nlohmann::json::array({rid, icon->id()});
   };
+  // An icon no page made answers as one that does not exist.
   map["get_by_id"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(id, ipc::required_arg<std::string>(call, "id", ipc::decode_string));
-    if (!find_tray_icon(call.app, id)) return nullptr;
-    {
-      auto index = call.app.state<TrayIndex>();
-      std::lock_guard lock(index->mutex);
-      auto found = index->rids.find(id);
-      if (found != index->rids.end()) return found->second;
-    }
-    return hold(call.app, id, false);
+    auto rid = page_made(call, id);
+    if (!rid || !find_tray_icon(call.app, id)) return nullptr;
+    return *rid;
   };
   map["remove_by_id"] = [](const ipc::Invocation& call) -> Answer {
     VELMO_ARG(id, ipc::required_arg<std::string>(call, "id", ipc::decode_string));
-    (void)remove_tray_icon(call.app, id);
+    if (page_made(call, id)) (void)remove_tray_icon(call.app, id);
     return nullptr;
   };
   map["set_icon"] = [](const ipc::Invocation& call) -> Answer {

@@ -27,20 +27,21 @@ ResourceTable::~ResourceTable() {
   release_all();
 }
 
-ResourceId ResourceTable::add(std::unique_ptr<Resource> resource) {
+ResourceId ResourceTable::add(std::unique_ptr<Resource> resource, ResourceMaker maker) {
   std::lock_guard lock(mutex_);
   const ResourceId id = next_id_++;
-  entries_.emplace_back(id, std::move(resource));
+  entries_.push_back({id, maker, std::move(resource)});
   return id;
 }
 
-bool ResourceTable::release(ResourceId id) {
+bool ResourceTable::release(ResourceId id, ResourceMaker by) {
   std::unique_ptr<Resource> taken;
   {
     std::lock_guard lock(mutex_);
-    auto it = std::ranges::find(entries_, id, &decltype(entries_)::value_type::first);
+    auto it = std::ranges::find(entries_, id, &Entry::id);
     if (it == entries_.end()) return false;
-    taken = std::move(it->second);
+    if (by == ResourceMaker::page && it->maker != ResourceMaker::page) return false;
+    taken = std::move(it->resource);
     entries_.erase(it);
   }
   return true;
@@ -57,9 +58,9 @@ void ResourceTable::release_all() {
 
 bool ResourceTable::visit(ResourceId id, const std::function<void(const Resource&)>& read) const {
   std::lock_guard lock(mutex_);
-  auto it = std::ranges::find(entries_, id, &decltype(entries_)::value_type::first);
+  auto it = std::ranges::find(entries_, id, &Entry::id);
   if (it == entries_.end()) return false;
-  read(*it->second);
+  read(*it->resource);
   return true;
 }
 

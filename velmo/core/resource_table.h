@@ -20,6 +20,10 @@ std::unique_ptr<Resource> make_resource(std::move_only_function<void()> release)
 
 using ResourceId = std::uint64_t;
 
+// Who made a resource. The application's own (the facilities' locks, the shell's tray icon) are
+// out of a page's reach: a page releases only what pages made.
+enum class ResourceMaker { application, page };
+
 // Any thread. Released resources are destroyed outside the lock, newest first.
 class ResourceTable {
  public:
@@ -28,9 +32,10 @@ class ResourceTable {
   ResourceTable& operator=(const ResourceTable&) = delete;
   ~ResourceTable();
 
-  ResourceId add(std::unique_ptr<Resource> resource);
-  // True when the id was held; the resource is released.
-  bool release(ResourceId id);
+  ResourceId add(std::unique_ptr<Resource> resource,
+                 ResourceMaker maker = ResourceMaker::application);
+  // True when the id was held (and, for a page, made by one); the resource is released.
+  bool release(ResourceId id, ResourceMaker by = ResourceMaker::application);
   void release_all();
   std::size_t size() const;
   // Calls `read` with the resource held under `id`, under the table's lock: `read` must not
@@ -40,7 +45,12 @@ class ResourceTable {
  private:
   mutable std::mutex mutex_;
   ResourceId next_id_ = 1;
-  std::vector<std::pair<ResourceId, std::unique_ptr<Resource>>> entries_;
+  struct Entry {
+    ResourceId id;
+    ResourceMaker maker;
+    std::unique_ptr<Resource> resource;
+  };
+  std::vector<Entry> entries_;
 };
 
 }  // namespace velmo

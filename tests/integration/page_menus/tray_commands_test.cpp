@@ -72,19 +72,36 @@ TEST(PageTrayTest, MakesChangesAndRemovesAnIcon) {
   });
 }
 
-TEST(PageTrayTest, ClosingTheRidRemovesOnlyAnIconThePageMade) {
+// The application's own objects answer a page as objects that do not exist would.
+TEST(PageTrayTest, APageReachesOnlyWhatPagesMade) {
   with_app([](const AppHandle& app, platform::headless::HeadlessBackend& backend,
               const ipc::CommandRegistry& registry) {
     Page page{registry, app};
+    bool lock_released = false;
+    const ResourceId lock = app.resources().add(make_resource([&] { lock_released = true; }));
     TrayIconBuilder shell;
-    shell.id("main-tray");
+    shell.id("main-tray").tooltip("Orvanel");
     ASSERT_TRUE(std::move(shell).build(app).has_value());
-    auto borrowed = page.ok("get_by_id", {{"id", "main-tray"}});
-    page.ok("close", {{"rid", borrowed}}, "resources");
-    EXPECT_NE(backend.tray_icon("main-tray"), nullptr);
-
     auto made = page.ok("new", {{"options", {{"id", "own"}}}});
-    page.ok("close", {{"rid", made[0]}}, "resources");
+    const ResourceId own_rid = made[0].get<ResourceId>();
+
+    EXPECT_TRUE(page.ok("get_by_id", {{"id", "main-tray"}}).is_null());
+    EXPECT_TRUE(page.ok("get_by_id", {{"id", "nowhere"}}).is_null());
+    page.ok("remove_by_id", {{"id", "main-tray"}});
+    for (ResourceId rid = 1; rid <= 64; ++rid) {
+      if (rid == own_rid) continue;
+      EXPECT_EQ(page.refused("close", {{"rid", rid}}, "resources"),
+                "resource id " + std::to_string(rid) + " is not open");
+    }
+    EXPECT_FALSE(lock_released);
+    EXPECT_LT(lock, own_rid);
+    auto* native = backend.tray_icon("main-tray");
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->in_host());
+    EXPECT_EQ(native->options().tooltip, "Orvanel");
+
+    EXPECT_EQ(page.ok("get_by_id", {{"id", "own"}}), own_rid);
+    page.ok("close", {{"rid", own_rid}}, "resources");
     EXPECT_EQ(backend.tray_icon("own"), nullptr);
   });
 }
