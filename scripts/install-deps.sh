@@ -11,6 +11,7 @@ packages=(
   xvfb openbox xdotool wmctrl trayer x11-utils imagemagick dbus dbus-bin
   python3 python3-gi python3-dbus gir1.2-gtk-3.0 gir1.2-webkit2-4.1
   fonts-wqy-microhei  # the tray menu and the pages are in Chinese; the smallest CJK font
+  desktop-file-utils  # the autostart tests check every desktop entry they write
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-16 libclang-rt-16-dev)

@@ -57,10 +57,13 @@ describe("autostart", () => {
     }
   });
 
-  test("a failure rejects with the system's text", async () => {
-    const text = "Access is denied. (os error -2147024891)";
-    const page = facilityPage({ "plugin:autostart|enable": { error: text } });
-    await assert.rejects(page.window.__VELMO__.autostart.enable(), (e) => e === text);
+  test("a failure rejects each function with the command's own text", async () => {
+    const text = "Permission denied (os error 13)";
+    for (const [member, command] of [["enable", "enable"], ["disable", "disable"],
+                                     ["isEnabled", "is_enabled"]]) {
+      const page = facilityPage({ ["plugin:autostart|" + command]: { error: text } });
+      await assert.rejects(page.window.__VELMO__.autostart[member](), (e) => e === text, member);
+    }
   });
 });
 

@@ -58,6 +58,9 @@ struct Context {
   bool development_build = false;   // which of the two is the base address
   std::filesystem::path local_data_directory;
   AppFolders app_folders;
+  // The running executable as the system reports it, or why it could not.
+  Result<std::filesystem::path> executable_path =
+      std::unexpected(Error{ErrorKind::not_found, "the executable's path is not known"});
   std::shared_ptr<void> application;
 };
 

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "src/lib/launch_flags.h"
 #include "src/lib/second_instance.h"
 #include "src/lib/startup/build_kind.h"
+#include "velmo/plugins/autostart/facility.h"
 #include "velmo/plugins/single_instance/facility.h"
 
 namespace orvanel {
@@ -15,7 +17,11 @@ void register_facilities(velmo::Builder& builder) {
   single_instance.hand_off_log = development_build;
   builder.plugin(velmo::plugins::single_instance::single_instance_facility(
       on_second_instance, std::move(single_instance)));
-  // The notification and autostart facilities join here, in that order.
+  // The notification facility's place: it comes second, before autostart.
+
+  // No entry name of its own: the entry is named after the package.
+  builder.plugin(velmo::plugins::autostart::autostart_facility(
+      {.launch_arguments = {std::string(minimized_flag)}}));
 }
 
 }  // namespace orvanel

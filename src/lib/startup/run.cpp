@@ -50,9 +50,11 @@ void program_entry() {
 
 void run() {
   auto backend = velmo::platform::make_native_backend();
-  // Without it the resource folder is unknown; the path queries say so when asked.
+  // Without it the resource folder is unknown; the path queries say so when asked, and the
+  // autostart facility fails the build.
+  velmo::Result<std::filesystem::path> executable_path = backend->executable_path();
   std::optional<std::filesystem::path> executable;
-  if (auto path = backend->executable_path()) executable = std::move(*path);
+  if (executable_path) executable = *executable_path;
   // The bridge key is drawn first, inside Builder::create.
   auto builder = velmo::Builder::create(std::move(backend));
   if (!builder)
@@ -65,6 +67,7 @@ void run() {
   config::AppContext context = build_context_on_startup_thread();
 
   velmo::Context framework = framework_context(std::move(context));
+  framework.executable_path = std::move(executable_path);
   install_command_bridge(*builder, framework, std::move(executable));
   auto app = std::move(*builder).build(std::move(framework));
   if (!app)

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
-#include "velmo/plugins/single_instance/linux/unique_fd.h"
+#include "velmo/platform/posix/unique_fd.h"
 
 namespace velmo::plugins::single_instance::linux_impl {
+
+using platform::posix::UniqueFd;
 
 enum class LockState {
   taken,           // this copy holds the lock

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "velmo/plugins/single_instance/linux/unique_fd.h"
+#include "velmo/platform/posix/unique_fd.h"
 
 namespace velmo::plugins::single_instance::linux_impl {
+
+using platform::posix::UniqueFd;
 
 Result<std::filesystem::path> private_runtime_folder(const std::filesystem::path& temp_root,
                                                      uid_t uid) {

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "velmo/diag/error.h"
+#include "velmo/platform/posix/unique_fd.h"
 #include "velmo/plugins/single_instance/linux/frame.h"
-#include "velmo/plugins/single_instance/linux/unique_fd.h"
 
 namespace velmo::plugins::single_instance::linux_impl {
+
+using platform::posix::UniqueFd;
 
 // The first copy's end of the socket. Returns the answer to send back; it may block, and while
 // it does the next peers wait in the backlog, as window messages wait for a busy thread.

@@ -9,10 +9,12 @@
 #include <limits>
 #include <thread>
 
+#include "velmo/platform/posix/unique_fd.h"
 #include "velmo/plugins/single_instance/linux/frame.h"
-#include "velmo/plugins/single_instance/linux/unique_fd.h"
 
 namespace velmo::plugins::single_instance::linux_impl {
+
+using platform::posix::UniqueFd;
 namespace {
 
 using clock = std::chrono::steady_clock;

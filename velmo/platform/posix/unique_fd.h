@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace velmo::plugins::single_instance::linux_impl {
+namespace velmo::platform::posix {
 
 // Owns one file descriptor; closing it also drops any flock held through it.
 class UniqueFd {
@@ -31,4 +31,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace velmo::plugins::single_instance::linux_impl
+}  // namespace velmo::platform::posix
