@@ -92,6 +92,21 @@ TEST(AutostartFacility, NamesTheEntryAfterThePackageAndStartsTheRunningExecutabl
   EXPECT_EQ(fixture.lists_made, 1);
 }
 
+TEST(AutostartFacility, ItsThreeCommandsAndOnlyThoseRunOnTheWorkers) {
+  RegistryFixture fixture;
+  auto app = build(fixture.options(), context_for("/opt/orvanel"));
+  ASSERT_TRUE(app);
+  for (const auto& plugin : (*app)->handle().core()->plugins()) {
+    if (plugin.name() != facility_name) continue;
+    for (const char* command : {"enable", "disable", "is_enabled"}) {
+      EXPECT_TRUE(plugin.is_asynchronous(command)) << command;
+    }
+    for (const char* command : {"Enable", "isEnabled", "is_enabled ", ""}) {
+      EXPECT_FALSE(plugin.is_asynchronous(command)) << command;
+    }
+  }
+}
+
 TEST(AutostartFacility, AGivenNameWinsOverThePackageName) {
   RegistryFixture fixture;
   auto app = build(fixture.options("Orvanel Beta"), context_for("/opt/orvanel"));

@@ -53,6 +53,9 @@ PluginParts autostart_facility(FacilityOptions options) {
       .page_script = {},
       .setup = std::move(setup),
       .on_event = {},
+      // Each reads and writes files or the registry: a task on the application's workers, so
+      // the loop never waits for a disk.
+      .asynchronous_commands = {std::begin(command_names), std::end(command_names)},
   };
 }
 

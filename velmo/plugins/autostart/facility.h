@@ -39,7 +39,7 @@ struct FacilityOptions {
 
 // The facility "autostart". Its set-up step settles the AutostartSettings and fails only when
 // the context has no executable path; it touches no start-up list. Its page commands "enable",
-// "disable" and "is_enabled" run as tasks off the loop thread.
+// "disable" and "is_enabled" run as tasks on the application's workers, off the loop thread.
 PluginParts autostart_facility(FacilityOptions options);
 
 }  // namespace velmo::plugins::autostart
