@@ -107,6 +107,7 @@ bool Bridge::close_requested(const AppHandle&, const WindowHandle& window) {
 }
 
 void Bridge::document_committed(const AppHandle&, const WebViewHandle& webview, std::string_view) {
+  pages_->new_document(webview.label());
   events_->forget_webview(webview.label());
 }
 

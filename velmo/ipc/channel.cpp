@@ -28,10 +28,33 @@ void PageSet::attach(const AppHandle& app, std::string label, ScriptRunner run) 
   runners_[std::move(label)] = std::move(run);
 }
 
-Result<void> PageSet::run_here(const std::string& label, std::string_view script) {
+void PageSet::new_document(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  auto found = documents_.find(label);
+  if (found == documents_.end()) {
+    documents_.emplace(std::string(label), 1);
+  } else {
+    ++found->second;
+  }
+}
+
+std::uint64_t PageSet::document(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  return document_locked(label);
+}
+
+std::uint64_t PageSet::document_locked(std::string_view label) const {
+  auto found = documents_.find(label);
+  return found == documents_.end() ? 0 : found->second;
+}
+
+Result<void> PageSet::run_here(const std::string& label, std::string_view script,
+                               std::optional<std::uint64_t> document) {
   ScriptRunner runner;
   {
     std::lock_guard lock(mutex_);
+    // A message for a document that is gone is dropped, as it would be had the page closed.
+    if (document && document_locked(label) != *document) return {};
     auto found = runners_.find(label);
     if (found == runners_.end()) {
       return fail(ErrorKind::not_found, "no web view labelled `" + label + "`");
@@ -41,7 +64,8 @@ Result<void> PageSet::run_here(const std::string& label, std::string_view script
   return runner(script);
 }
 
-Result<void> PageSet::run(const std::string& label, std::string script) {
+Result<void> PageSet::run(const std::string& label, std::string script,
+                          std::optional<std::uint64_t> document) {
   std::shared_ptr<detail::AppCore> core;
   {
     std::lock_guard lock(mutex_);
@@ -49,10 +73,10 @@ Result<void> PageSet::run(const std::string& label, std::string script) {
   }
   if (!core) return fail(ErrorKind::runtime, "the application has ended");
   const AppHandle app(std::move(core));
-  if (app.is_loop_thread()) return run_here(label, script);
+  if (app.is_loop_thread()) return run_here(label, script, document);
   // The loop runs posted tasks in order, so scripts keep the order they were handed in.
-  return app.post([weak = weak_from_this(), label, script = std::move(script)] {
-    if (auto pages = weak.lock()) (void)pages->run_here(label, script);
+  return app.post([weak = weak_from_this(), label, script = std::move(script), document] {
+    if (auto pages = weak.lock()) (void)pages->run_here(label, script, document);
   });
 }
 
@@ -82,7 +106,8 @@ std::string channel_message_script(std::uint64_t channel, std::uint64_t index,
 
 Result<void> Channel::send(const nlohmann::json& message) {
   std::lock_guard lock(mutex_);
-  auto sent = pages_->run(webview_label_, channel_message_script(id_, next_index_, message));
+  auto sent =
+      pages_->run(webview_label_, channel_message_script(id_, next_index_, message), document_);
   // A number is used up even when the page is gone, so later messages never wait for it.
   ++next_index_;
   return sent;

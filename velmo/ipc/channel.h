@@ -30,14 +30,25 @@ class PageSet : public std::enable_shared_from_this<PageSet> {
  public:
   // Holds the application weakly: the application holds the bridge that holds this.
   void attach(const AppHandle& app, std::string label, ScriptRunner run);
-  Result<void> run(const std::string& label, std::string script);
+  // With `document`, the script is dropped unless that document is still the page's when the
+  // loop runs it: ids the page made mean nothing to the documents after it.
+  Result<void> run(const std::string& label, std::string script,
+                   std::optional<std::uint64_t> document = std::nullopt);
+
+  // The engine committed a new document in the web view (loop thread).
+  void new_document(std::string_view label);
+  // The number of the web view's current document; a new document gets a new number.
+  std::uint64_t document(std::string_view label);
 
  private:
-  Result<void> run_here(const std::string& label, std::string_view script);
+  Result<void> run_here(const std::string& label, std::string_view script,
+                        std::optional<std::uint64_t> document);
+  std::uint64_t document_locked(std::string_view label) const;
 
   std::mutex mutex_;
   std::weak_ptr<detail::AppCore> app_;
   std::map<std::string, ScriptRunner, std::less<>> runners_;
+  std::map<std::string, std::uint64_t, std::less<>> documents_;
 };
 
 // Values kept natively until the page fetches them through the channel-fetch command.
@@ -58,7 +69,8 @@ std::string channel_message_script(std::uint64_t channel, std::uint64_t index,
                                    const nlohmann::json& message);
 
 // One page channel: messages are numbered 0, 1, 2, ... in the order send() is called, and the
-// page hands them on in that order whatever order the engine runs the scripts in.
+// page hands them on in that order whatever order the engine runs the scripts in. A channel
+// belongs to the document it was made in and sends nothing once the web view shows another.
 class Channel {
  public:
   Channel(std::uint64_t id, std::string webview_label, std::shared_ptr<PageSet> pages,
@@ -66,7 +78,8 @@ class Channel {
       : id_(id),
         webview_label_(std::move(webview_label)),
         pages_(std::move(pages)),
-        data_(std::move(data)) {}
+        data_(std::move(data)),
+        document_(pages_->document(webview_label_)) {}
 
   std::uint64_t id() const { return id_; }
   const std::string& webview_label() const { return webview_label_; }
@@ -81,6 +94,7 @@ class Channel {
   std::string webview_label_;
   std::shared_ptr<PageSet> pages_;
   std::shared_ptr<ChannelData> data_;
+  std::uint64_t document_;
   std::mutex mutex_;  // the index and the hand-over go together, so numbers follow call order
   std::uint64_t next_index_ = 0;
 };

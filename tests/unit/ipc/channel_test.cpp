@@ -138,6 +138,24 @@ TEST(IpcEvents, ANewDocumentInTheWebViewDropsTheOldDocumentsListeners) {
   EXPECT_EQ(heard, (std::vector<std::size_t>{1, 1, 2}));
 }
 
+// A worker's message is handed to the loop before the new document commits and run after it.
+TEST(IpcChannel, AMessageQueuedForTheOldDocumentIsDroppedWhenANewOneCommits) {
+  std::vector<Delivered> seen;
+  BridgeApp app([&](BridgeApp& self) {
+    auto channel = self.bridge->channel(*self.app->handle().webview("main"), 40);
+    std::thread([&] { ASSERT_TRUE(channel->send("old")); }).join();
+    self.page().page_commits("http://localhost:5173/next.html");
+    auto fresh = self.bridge->channel(*self.app->handle().webview("main"), 40);
+    std::thread([&] { ASSERT_TRUE(fresh->send("new")); }).join();
+    (void)self.app->handle().post([&self, &seen] {
+      seen = delivered(self.page());
+      self.app->handle().exit(0);
+    });
+  });
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(seen, (std::vector<Delivered>{{40, {{"index", 0}, {"message", "new"}}}}));
+}
+
 TEST(IpcEvents, RefusesBadArgumentsWithTheExactText) {
   struct Case {
     const char* cmd;
