@@ -2,7 +2,8 @@
 # Runs every test through ctest: unit, integration, end-to-end and the page scripts (node).
 # The e2e tests start their own Xvfb, window manager, private D-Bus session and, where the machine
 # allows, private network per test. A test that is skipped fails the run unless it is on
-# tests/reviewed_skips.txt. ORVANEL_WERROR=ON (CI) makes compiler warnings errors.
+# tests/reviewed_skips.txt. ORVANEL_WERROR=ON (CI) makes compiler warnings errors. The unit and
+# integration suites then run again under AddressSanitizer and UBSan (preset asan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,15 +17,29 @@ else
   echo "e2e: no private network namespaces ($reason); the cases on port 5173 take turns"
 fi
 
-# ctest also runs the page-script tests (node --test tests/js/).
+# Runs one ctest preset and fails on a skipped test that tests/reviewed_skips.txt does not list.
+run_suite() {
+  local preset=$1 results="$PWD/build/$1/test-results.xml" code=0
+  rm -f "$results"
+  ctest --preset "$preset" --output-junit "$results" || code=$?
+  if [[ -f "$results" ]]; then
+    scripts/check_skips.py "$results" || code=1
+  else
+    echo "error: ctest wrote no results to $results" >&2
+    code=1
+  fi
+  return "$code"
+}
+
 status=0
-results="$PWD/build/dev/test-results.xml"
-rm -f "$results"
-ctest --preset dev --output-junit "$results" || status=$?
-if [[ -f "$results" ]]; then
-  scripts/check_skips.py "$results" || status=1
-else
-  echo "error: ctest wrote no results to $results" >&2
-  status=1
+# ctest also runs the page-script tests (node --test tests/js/).
+run_suite dev || status=1
+
+# The unit and integration suites once more under AddressSanitizer and UBSan (about ten minutes on
+# 15 cores); ORVANEL_ASAN=OFF leaves them out of a local run.
+if [[ "${ORVANEL_ASAN:-ON}" != "OFF" ]]; then
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan
+  run_suite asan || status=1
 fi
 exit "$status"
