@@ -29,9 +29,11 @@ config::AppContext build_context_on_startup_thread() {
 }
 
 // The bridge admits page calls by the context's grants; framework_context keeps the context
-// alive as the framework context's application record. `executable` places the resource folder.
-void install_command_bridge(velmo::Builder& builder, const velmo::Context& framework,
-                            std::optional<std::filesystem::path> executable) {
+// alive as the framework context's application record. The executable's path places the
+// resource folder.
+void install_command_bridge(velmo::Builder& builder, const velmo::Context& framework) {
+  std::optional<std::filesystem::path> executable;
+  if (framework.executable_path) executable = *framework.executable_path;
   auto owned = std::static_pointer_cast<const config::AppContext>(framework.application);
   std::shared_ptr<const velmo::ipc::AccessAuthority> authority(owned, &owned->access_authority);
   auto commands = std::make_shared<velmo::ipc::CommandRegistry>();
@@ -53,8 +55,6 @@ void run() {
   // Without it the resource folder is unknown; the path queries say so when asked, and the
   // autostart facility fails the build.
   velmo::Result<std::filesystem::path> executable_path = backend->executable_path();
-  std::optional<std::filesystem::path> executable;
-  if (executable_path) executable = *executable_path;
   // The bridge key is drawn first, inside Builder::create.
   auto builder = velmo::Builder::create(std::move(backend));
   if (!builder)
@@ -68,7 +68,7 @@ void run() {
 
   velmo::Context framework = framework_context(std::move(context));
   framework.executable_path = std::move(executable_path);
-  install_command_bridge(*builder, framework, std::move(executable));
+  install_command_bridge(*builder, framework);
   auto app = std::move(*builder).build(std::move(framework));
   if (!app)
     velmo::fatal(std::string(building_failure_text) + ": " + velmo::diagnostic_text(app.error()));
