@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "velmo/core/resource_table.h"
+#include "velmo/ipc/command.h"
 
 namespace velmo::commands {
 
 // An array of integers 0..255 (typed arrays travel so).
 std::expected<std::vector<std::uint8_t>, std::string> decode_bytes(const nlohmann::json& value);
-std::expected<std::vector<std::string>, std::string> decode_strings(const nlohmann::json& value);
+using ipc::decode_strings;
 std::expected<ResourceId, std::string> decode_resource_id(const nlohmann::json& value);
 
 }  // namespace velmo::commands

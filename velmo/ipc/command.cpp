@@ -117,6 +117,18 @@ std::string invalid_type_text(const nlohmann::json& value, std::string_view expe
   return "invalid type: " + describe(value) + ", expected " + std::string(expected);
 }
 
+std::string invalid_value_text(const nlohmann::json& value, std::string_view expected) {
+  return "invalid value: " + describe(value) + ", expected " + std::string(expected);
+}
+
+std::string duplicate_field_text(std::string_view key) {
+  return "duplicate field `" + std::string(key) + "`";
+}
+
+std::string missing_field_text(std::string_view key) {
+  return "missing field `" + std::string(key) + "`";
+}
+
 std::expected<std::string, std::string> decode_string(const nlohmann::json& value) {
   if (!value.is_string()) return std::unexpected(invalid_type_text(value, "a string"));
   return value.get<std::string>();
@@ -132,37 +144,60 @@ std::expected<double, std::string> decode_number(const nlohmann::json& value) {
   return value.get<double>();
 }
 
+std::expected<std::int64_t, std::string> decode_integer_in(const nlohmann::json& value,
+                                                           std::int64_t min, std::int64_t max,
+                                                           std::string_view expected) {
+  if (!value.is_number_integer()) return std::unexpected(invalid_type_text(value, expected));
+  // In-process values hold non-negative numbers as signed integers; only the value counts.
+  const bool fits = value.is_number_unsigned()
+                        ? max >= 0 && value.get<std::uint64_t>() <= static_cast<std::uint64_t>(max)
+                        : value.get<std::int64_t>() >= min && value.get<std::int64_t>() <= max;
+  if (!fits) return std::unexpected(invalid_value_text(value, expected));
+  return value.get<std::int64_t>();
+}
+
 std::expected<std::int64_t, std::string> decode_integer(const nlohmann::json& value) {
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned() &&
-        value.get<std::uint64_t>() >
-            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return std::unexpected("invalid value: " + describe(value) + ", expected i64");
-    }
-    return value.get<std::int64_t>();
-  }
-  return std::unexpected(invalid_type_text(value, "i64"));
+  return decode_integer_in(value, std::numeric_limits<std::int64_t>::min(),
+                           std::numeric_limits<std::int64_t>::max(), "i64");
 }
 
 std::expected<std::uint32_t, std::string> decode_u32(const nlohmann::json& value) {
-  if (!value.is_number_integer()) return std::unexpected(invalid_type_text(value, "u32"));
-  // In-process values hold non-negative numbers as signed integers; only the value counts.
-  if (value.is_number_unsigned()) {
-    auto wide = value.get<std::uint64_t>();
-    if (wide <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(wide);
-  } else {
-    auto wide = value.get<std::int64_t>();
-    if (wide >= 0 && wide <= std::numeric_limits<std::uint32_t>::max()) {
-      return static_cast<std::uint32_t>(wide);
-    }
+  auto number = decode_integer_in(value, 0, std::numeric_limits<std::uint32_t>::max(), "u32");
+  if (!number) return std::unexpected(std::move(number.error()));
+  return static_cast<std::uint32_t>(*number);
+}
+
+std::expected<std::vector<std::string>, std::string> decode_strings(const nlohmann::json& value) {
+  if (!value.is_array()) return std::unexpected(invalid_type_text(value, "a sequence"));
+  std::vector<std::string> out;
+  out.reserve(value.size());
+  for (const auto& element : value) {
+    auto text = decode_string(element);
+    if (!text) return std::unexpected(std::move(text.error()));
+    out.push_back(std::move(*text));
   }
-  return std::unexpected("invalid value: " + describe(value) + ", expected u32");
+  return out;
+}
+
+std::string child_pointer(std::string_view parent, std::string_view token) {
+  std::string pointer(parent);
+  pointer.reserve(parent.size() + token.size() + 1);
+  pointer += '/';
+  for (char c : token) {
+    if (c == '~')
+      pointer += "~0";
+    else if (c == '/')
+      pointer += "~1";
+    else
+      pointer += c;
+  }
+  return pointer;
 }
 
 std::optional<std::string> repeated_key_text(const Invocation& call, std::string_view key) {
-  std::string parent = "/" + std::string(key);
+  const std::string parent = child_pointer("", key);
   for (const auto& repeated : call.repeated_keys) {
-    if (repeated.parent == parent) return "duplicate field `" + repeated.key + "`";
+    if (repeated.parent == parent) return duplicate_field_text(repeated.key);
   }
   return std::nullopt;
 }

@@ -26,6 +26,10 @@ struct RepeatedKey {
   std::string key;
 };
 
+// The pointer of `token` (a member's key, or an element's index in decimal) inside the value at
+// `parent`, in the form RepeatedKey::parent takes.
+std::string child_pointer(std::string_view parent, std::string_view token);
+
 // One admitted call. `plugin` is the group name of "plugin:<group>|<command>"; for an
 // application command (a key without the "plugin:" form) it is empty and `command` is the key.
 struct Invocation {
@@ -135,6 +139,12 @@ std::expected<bool, std::string> decode_bool(const nlohmann::json& value);
 std::expected<double, std::string> decode_number(const nlohmann::json& value);
 std::expected<std::int64_t, std::string> decode_integer(const nlohmann::json& value);
 std::expected<std::uint32_t, std::string> decode_u32(const nlohmann::json& value);
+// An integer from `min` to `max`; `expected` names the range in the texts ("u8", "i32").
+std::expected<std::int64_t, std::string> decode_integer_in(const nlohmann::json& value,
+                                                           std::int64_t min, std::int64_t max,
+                                                           std::string_view expected);
+// A list of strings ("invalid type: <found>, expected a sequence" for anything else).
+std::expected<std::vector<std::string>, std::string> decode_strings(const nlohmann::json& value);
 
 // A repeated key directly inside the argument `key` (an object), as
 // "duplicate field `<name>`"; nothing when there is none.
@@ -142,6 +152,11 @@ std::optional<std::string> repeated_key_text(const Invocation& call, std::string
 
 // "invalid type: <what the value is>, expected <expected>"
 std::string invalid_type_text(const nlohmann::json& value, std::string_view expected);
+// "invalid value: <what the value is>, expected <expected>"
+std::string invalid_value_text(const nlohmann::json& value, std::string_view expected);
+// "duplicate field `<key>`" and "missing field `<key>`"
+std::string duplicate_field_text(std::string_view key);
+std::string missing_field_text(std::string_view key);
 
 template <class T>
 std::expected<T, std::string> required_arg(const Invocation& call, std::string_view key,

@@ -7,19 +7,6 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string pointer_token(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
-
 // Builds the document like the library's own parser, but keeps every repeated object key and
 // refuses nesting beyond the limit instead of growing without bound.
 class StrictBuilder : public nlohmann::json_sax<json> {
@@ -70,9 +57,8 @@ class StrictBuilder : public nlohmann::json_sax<json> {
     std::string pointer;
     for (std::size_t i = 0; i + 1 < stack_.size(); ++i) {
       const Frame& frame = stack_[i];
-      pointer += '/';
-      pointer += frame.value->is_object() ? pointer_token(frame.key)
-                                          : std::to_string(frame.value->size() - 1);
+      pointer = child_pointer(
+          pointer, frame.value->is_object() ? frame.key : std::to_string(frame.value->size() - 1));
     }
     return pointer;
   }
