@@ -12,6 +12,7 @@ packages=(
   python3 python3-gi python3-dbus gir1.2-gtk-3.0 gir1.2-webkit2-4.1
   fonts-wqy-microhei  # the tray menu and the pages are in Chinese; the smallest CJK font
   desktop-file-utils  # the autostart tests check every desktop entry they write
+  libxml2-dev  # the toast tests read the toast document back with a real XML parser
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-16 libclang-rt-16-dev)
