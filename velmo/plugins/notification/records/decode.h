@@ -2,6 +2,10 @@
 
 // Decoders of the page's notification records. Each refuses with the text the page is shown
 // ("missing field `x`", "duplicate field `x`", "invalid type: …, expected …", …).
+// A record is a map, or a sequence of its values in the order of its keys (no longer than its
+// list of keys; the values it leaves out count as absent). When a record has several faults,
+// the first repeated key is named, else the first refused value in key order, else the first
+// missing key.
 //
 // `value` is the record as the bridge decoded it, `pointer` its JSON pointer inside the call's
 // arguments (e.g. "/options"), and `repeated` the call's repeated keys: the decoded value keeps

@@ -11,7 +11,8 @@
 namespace velmo::plugins::notification {
 
 // The options written back with every default filled in and all 23 keys present. Nothing when
-// they cannot be written back (a schedule year above 9999, an offset with a seconds part).
+// they cannot be written back (a schedule year outside 0000..9999, an offset with a seconds
+// part).
 // `options.id` must be set.
 std::optional<std::string> write_notification(const NotificationOptions& options);
 
