@@ -77,12 +77,11 @@ const std::array<PluginCommands, 11> kGranted = {{
       "scale_factor",       "scene_identifier",   "theme",           "title"}},
 }};
 
-velmo::Result<CapabilityGrant> main_window_grant(GrantOrigin origin) {
-  auto window = parse_main_window_pattern();
-  if (!window) return std::unexpected(std::move(window.error()));
+CapabilityGrant main_window_grant(const velmo::ipc::WindowLabelPattern& window,
+                                  GrantOrigin origin) {
   CapabilityGrant grant{
       .scope_key = std::nullopt, .windows = {}, .webviews = {}, .origin = std::move(origin)};
-  grant.windows.push_back(std::move(*window));
+  grant.windows.push_back(window);
   return grant;
 }
 
@@ -94,6 +93,12 @@ std::optional<std::vector<CapabilityGrant>> grant_table_insert(
 }
 
 velmo::Result<GrantTable> build_allowed_table() {
+  // Every key names the same two patterns. Each is parsed once; the grants share the compiled
+  // origin pattern and copy the small window glob, so the build compiles nothing per key.
+  auto window = parse_main_window_pattern();
+  if (!window) return std::unexpected(std::move(window.error()));
+  velmo::ipc::OriginPatternInterner origins;
+
   GrantTable table;
   constexpr std::string_view prefix = "plugin:";
   for (const PluginCommands& entry : kGranted) {
@@ -102,16 +107,12 @@ velmo::Result<GrantTable> build_allowed_table() {
       key.reserve(prefix.size() + entry.plugin.size() + 1 + command.size());
       key.append(prefix).append(entry.plugin).append("|").append(command);
 
+      auto crm = origins.intern(crm_root_address());
+      if (!crm) return std::unexpected(std::move(crm.error()));
       std::vector<CapabilityGrant> grants;
       grants.reserve(2);
-      auto own = main_window_grant(OwnOrigin{});
-      if (!own) return std::unexpected(std::move(own.error()));
-      grants.push_back(std::move(*own));
-      auto crm = parse_crm_origin_pattern();
-      if (!crm) return std::unexpected(std::move(crm.error()));
-      auto remote = main_window_grant(std::move(*crm));
-      if (!remote) return std::unexpected(std::move(remote.error()));
-      grants.push_back(std::move(*remote));
+      grants.push_back(main_window_grant(*window, OwnOrigin{}));
+      grants.push_back(main_window_grant(*window, std::move(*crm)));
 
       // The keys are distinct, so nothing is ever displaced here.
       (void)grant_table_insert(table, std::move(key), std::move(grants));

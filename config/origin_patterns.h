@@ -12,7 +12,8 @@ namespace orvanel::config {
 std::string_view crm_host() noexcept;
 std::string_view crm_root_address() noexcept;
 
-// Compiles the CRM site's root address; every call yields a pattern of its own.
+// Compiles the CRM site's root address; every call yields a pattern of its own (the grant
+// table compiles it once and shares it).
 velmo::Result<velmo::ipc::RemoteOriginPattern> parse_crm_origin_pattern();
 
 // The window pattern "main".

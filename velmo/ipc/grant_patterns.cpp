@@ -13,6 +13,13 @@ Result<RemoteOriginPattern> parse_remote_origin_pattern(std::string_view text) {
   };
 }
 
+Result<RemoteOriginPattern> OriginPatternInterner::intern(std::string_view text) {
+  if (const auto found = compiled_.find(text); found != compiled_.end()) return found->second;
+  auto parsed = parse_remote_origin_pattern(text);
+  if (!parsed) return parsed;
+  return compiled_.emplace(std::string(text), std::move(*parsed)).first->second;
+}
+
 bool test_remote_origin(const RemoteOriginPattern& pattern, const url::Url& page) {
   return pattern.compiled != nullptr && pattern.compiled->test(page);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ using WindowLabelPattern = url::GlobPattern;
 // Compiles an origin pattern from an address text (a text without a scheme fails: there is no
 // base address).
 Result<RemoteOriginPattern> parse_remote_origin_pattern(std::string_view text);
+
+// Compiles each distinct origin text once, so every grant that names the same text holds the
+// same compiled pattern. Meant for one table build; not locked.
+class OriginPatternInterner {
+ public:
+  Result<RemoteOriginPattern> intern(std::string_view text);
+
+ private:
+  std::map<std::string, RemoteOriginPattern, std::less<>> compiled_;
+};
 
 // True when the page address matches every component of the compiled pattern.
 bool test_remote_origin(const RemoteOriginPattern& pattern, const url::Url& page);

@@ -60,8 +60,10 @@ TEST_F(AllowedTable, EveryKeyHasAnOwnThenACrmGrantForMainOnly) {
       EXPECT_EQ(grant.windows[0].source(), "main");
     }
   }
-  // No compiled pattern is shared between keys.
-  EXPECT_EQ(compiled.size(), table().size());
+  // One compiled pattern serves every key: the table holds it once, not once per grant.
+  ASSERT_EQ(compiled.size(), 1u);
+  const auto& first = std::get<RemoteOriginPattern>(table().begin()->second[1].origin);
+  EXPECT_EQ(first.compiled.use_count(), static_cast<long>(table().size()));
 }
 
 // The table must grant exactly what the catalogue's default sets allow: a typo in either list

@@ -70,6 +70,28 @@ TEST(CrmOriginPattern, EveryParseCompilesItsOwnPattern) {
   EXPECT_EQ(first->compiled.use_count(), 2);
 }
 
+// Sharing is by text: a text compiled before hands back the same pattern, while a text that only
+// compiles alike keeps its own (each grant keeps the source it was given).
+TEST(OriginPatternInterner, SharesOnePatternPerText) {
+  velmo::ipc::OriginPatternInterner interner;
+  const auto a = interner.intern(with_host("https://{crm}/"));
+  const auto b = interner.intern(with_host("https://{crm}/"));
+  const auto port = interner.intern(with_host("https://{crm}:443/"));
+  ASSERT_TRUE(a && b && port);
+  EXPECT_EQ(a->compiled, b->compiled);
+  EXPECT_EQ(b->source, with_host("https://{crm}/"));
+  EXPECT_NE(port->compiled, a->compiled);
+  EXPECT_EQ(port->source, with_host("https://{crm}:443/"));
+  EXPECT_TRUE(accepts(*b, "https://{crm}/deals"));
+
+  // A text that fails keeps failing with the parser's error; nothing half-made is kept.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto bad = interner.intern("/deals");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_TRUE(bad.error().message.starts_with("base URL required")) << bad.error().message;
+  }
+}
+
 TEST(CrmOriginPattern, ExplicitDefaultPortCompilesTheSame) {
   const auto plain = parse_remote_origin_pattern(with_host("https://{crm}/"));
   const auto with_port = parse_remote_origin_pattern(with_host("https://{crm}:443/"));
