@@ -73,6 +73,12 @@ std::string xml_characters(std::string_view text) {
   return out;
 }
 
+std::string escaped_xml_text(std::string_view text) {
+  std::string out;
+  append_escaped(out, text, false);
+  return out;
+}
+
 std::string xml_text(const XmlElement& element) {
   std::string out;
   append_element(out, element);

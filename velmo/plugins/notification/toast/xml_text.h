@@ -12,6 +12,10 @@ namespace velmo::plugins::notification {
 // U+FFFD, so that any page text makes a well-formed document.
 std::string xml_characters(std::string_view text);
 
+// `text` as the content of an element: xml_characters, with the markup characters and carriage
+// returns written as references. Also what a markup-reading notification body needs.
+std::string escaped_xml_text(std::string_view text);
+
 // The element as XML text, without a declaration. Names are written as they are (they are the
 // program's own); every text and attribute value is escaped.
 std::string xml_text(const XmlElement& element);
