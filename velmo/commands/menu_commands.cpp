@@ -556,9 +556,7 @@ std::expected<std::shared_ptr<platform::Menu>, std::string> native_menu_for(
 }
 
 std::shared_ptr<ipc::Channel> page_channel(const ipc::Invocation& call, std::uint64_t id) {
-  auto* bridge = dynamic_cast<ipc::Bridge*>(call.app.core()->page_bridge());
-  if (bridge == nullptr) return nullptr;
-  return bridge->channel(call.webview, id);
+  return ipc::page_channel(call.app, call.webview, id);
 }
 
 }  // namespace velmo::commands

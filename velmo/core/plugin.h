@@ -5,8 +5,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "velmo/core/events.h"
+#include "velmo/core/repeated_key.h"
 #include "velmo/diag/error.h"
 
 namespace velmo {
@@ -18,6 +20,7 @@ class AppHandle;
 struct PluginCommand {
   std::string command;
   nlohmann::json args;
+  std::vector<RepeatedKey> repeated_keys;  // inside `args`
   std::string window_label;
   std::string webview_label;
 };

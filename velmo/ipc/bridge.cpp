@@ -52,6 +52,7 @@ void answer_on_worker(Invocation call, Responder responder, WorkerBody body) {
 void call_plugin(const Plugin& plugin, Invocation& call, Responder& responder) {
   PluginCommand command{.command = call.command,
                         .args = std::move(call.args),
+                        .repeated_keys = std::move(call.repeated_keys),
                         .window_label = call.window.label(),
                         .webview_label = call.webview.label()};
   auto shared = std::make_shared<Responder>(std::move(responder));
@@ -97,6 +98,13 @@ void Bridge::attach(const AppHandle& app, const WebViewHandle& webview, ScriptRu
 
 std::shared_ptr<Channel> Bridge::channel(const WebViewHandle& webview, std::uint64_t id) {
   return std::make_shared<Channel>(id, webview.label(), pages_, data_);
+}
+
+std::shared_ptr<Channel> page_channel(const AppHandle& app, const WebViewHandle& webview,
+                                      std::uint64_t id) {
+  auto* bridge = dynamic_cast<Bridge*>(app.core()->page_bridge());
+  if (bridge == nullptr) return nullptr;
+  return bridge->channel(webview, id);
 }
 
 bool Bridge::close_requested(const AppHandle&, const WindowHandle& window) {

@@ -63,6 +63,11 @@ class Bridge : public PageBridge {
   EventCommands event_commands_;
 };
 
+// Channel `id` of the page in `webview`, for a facility that answers later; null when the
+// application has no command bridge. It belongs to the web view's current document.
+std::shared_ptr<Channel> page_channel(const AppHandle& app, const WebViewHandle& webview,
+                                      std::uint64_t id);
+
 // The reply text for call `id`: {"id":..,"ok":true,"value":..} or {"id":..,"ok":false,"error":..}.
 std::string reply_text(std::uint64_t id, bool ok, const nlohmann::json& value);
 

@@ -15,16 +15,12 @@
 #include <vector>
 
 #include "velmo/core/handles.h"
+#include "velmo/core/repeated_key.h"
 #include "velmo/diag/error.h"
 
 namespace velmo::ipc {
 
-// An object key that appeared more than once in the call's arguments. The decoded `args` keep
-// only the last value, so decoders that must refuse repeats look here.
-struct RepeatedKey {
-  std::string parent;  // JSON pointer of the object holding it; "" for the arguments object
-  std::string key;
-};
+using RepeatedKey = velmo::RepeatedKey;
 
 // The pointer of `token` (a member's key, or an element's index in decimal) inside the value at
 // `parent`, in the form RepeatedKey::parent takes.
