@@ -19,8 +19,6 @@ Byte arrays come back as base64 texts. End of input ends the peer.
 """
 
 import base64
-import json
-import os
 import sys
 
 import gi
@@ -28,6 +26,7 @@ import gi
 gi.require_version("Gio", "2.0")
 gi.require_version("GLib", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
+from line_loop import emit, serve_commands  # noqa: E402
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
@@ -48,11 +47,6 @@ INTROSPECTION = """<node>
     <signal name="StatusNotifierHostUnregistered"/>
   </interface>
 </node>"""
-
-
-def emit(message: dict) -> None:
-    sys.stdout.write(json.dumps(message, ensure_ascii=False) + "\n")
-    sys.stdout.flush()
 
 
 def plain(value):
@@ -233,41 +227,7 @@ def main() -> int:
     Gio.bus_own_name_on_connection(bus, WATCHER, Gio.BusNameOwnerFlags.DO_NOT_QUEUE, acquired,
                                    lost)
 
-    pending = bytearray()
-
-    def handle(line: bytes) -> bool:
-        try:
-            command = json.loads(line)
-        except ValueError as error:
-            emit({"reply": None, "ok": False, "error": f"bad command: {error}"})
-            return True
-        if command.get("cmd") == "quit":
-            emit({"reply": command.get("id"), "ok": True, "result": None})
-            return False
-        try:
-            result = watcher.run_command(command)
-            emit({"reply": command.get("id"), "ok": True, "result": result})
-        except Exception as error:  # the test reads the failure instead of a hung peer
-            emit({"reply": command.get("id"), "ok": False, "error": str(error)})
-        return True
-
-    def on_input(_channel, _condition):
-        # Raw reads: a buffered reader would hide lines that arrived together from the watch.
-        chunk = os.read(sys.stdin.fileno(), 65536)
-        if not chunk:
-            loop.quit()
-            return False
-        pending.extend(chunk)
-        while b"\n" in pending:
-            line, _, rest = bytes(pending).partition(b"\n")
-            pending[:] = rest
-            if line.strip() and not handle(line):
-                loop.quit()
-                return False
-        return True
-
-    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
-                      GLib.IOCondition.IN | GLib.IOCondition.HUP | GLib.IOCondition.ERR, on_input)
+    serve_commands(loop, watcher.run_command)
     loop.run()
     return 0
 

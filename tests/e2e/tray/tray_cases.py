@@ -7,82 +7,30 @@ Exits 77 (skipped) when the client is not built or its GTK backend makes no Linu
 from __future__ import annotations
 
 import base64
-import json
-import os
-import select
 import shutil
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 from case_runner import run_cases  # noqa: E402
-from harness import SKIP, Desktop, HarnessError, stop_group, wait_for  # noqa: E402
+from harness import SKIP, Desktop, HarnessError, wait_for  # noqa: E402
+
+sys.path.insert(0, str(HERE.parent / "peers"))
+from line_peer import LinePeer  # noqa: E402
 
 TITLE = "Orvanel"
 WATCHER_SCRIPT = HERE.parent / "peers" / "sni_watcher.py"
-PEER_PYTHON = "/usr/bin/python3"  # the interpreter that has the GObject bindings
 
 
-class Watcher:
+class Watcher(LinePeer):
     """The watcher peer: JSON commands on its stdin, JSON events and replies on its stdout."""
 
     def __init__(self, desktop: Desktop):
-        # Spawned through the desktop so that it is torn down with it, also after a failure.
-        self.process = desktop._spawn(
-            [PEER_PYTHON, str(WATCHER_SCRIPT)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL, env=desktop.env)
-        self.pending = b""
-        self.events: list[dict] = []
-        self.next_id = 1
+        super().__init__(desktop, WATCHER_SCRIPT, what="watcher peer")
         self.next_event("ready")
-
-    def _read_line(self, deadline: float) -> dict:
-        while b"\n" not in self.pending:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise HarnessError("the watcher peer said nothing in time")
-            ready, _, _ = select.select([self.process.stdout], [], [], left)
-            if ready:
-                chunk = os.read(self.process.stdout.fileno(), 65536)
-                if not chunk:
-                    raise HarnessError("the watcher peer ended")
-                self.pending += chunk
-        line, self.pending = self.pending.split(b"\n", 1)
-        return json.loads(line)
-
-    def next_event(self, name: str, timeout: float = 20.0) -> dict:
-        deadline = time.monotonic() + timeout
-        for i, event in enumerate(self.events):
-            if event.get("event") == name:
-                return self.events.pop(i)
-        while True:
-            message = self._read_line(deadline)
-            if message.get("event") == name:
-                return message
-            if "event" in message:
-                self.events.append(message)
-
-    def command(self, cmd: str, **fields):
-        request_id = self.next_id
-        self.next_id += 1
-        self.process.stdin.write((json.dumps(dict(fields, cmd=cmd, id=request_id)) + "\n").encode())
-        self.process.stdin.flush()
-        deadline = time.monotonic() + 20
-        while True:
-            message = self._read_line(deadline)
-            if message.get("reply") == request_id:
-                if not message["ok"]:
-                    raise HarnessError(f"{cmd} failed: {message['error']}")
-                return message["result"]
-            if "event" in message:
-                self.events.append(message)
-
-    def stop(self) -> None:
-        stop_group(self.process)
 
 
 def start(desktop: Desktop, args, *flags):
