@@ -13,6 +13,7 @@ packages=(
   fonts-wqy-microhei  # the tray menu and the pages are in Chinese; the smallest CJK font
   desktop-file-utils  # the autostart tests check every desktop entry they write
   libxml2-dev  # the toast tests read the toast document back with a real XML parser
+  dunst  # a real notification server for the notification tests, driven by dunstctl
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-16 libclang-rt-16-dev)

@@ -6,6 +6,7 @@
 #include "src/lib/second_instance.h"
 #include "src/lib/startup/build_kind.h"
 #include "velmo/plugins/autostart/facility.h"
+#include "velmo/plugins/notification/facility.h"
 #include "velmo/plugins/single_instance/facility.h"
 
 namespace orvanel {
@@ -17,7 +18,8 @@ void register_facilities(velmo::Builder& builder) {
   single_instance.hand_off_log = development_build;
   builder.plugin(velmo::plugins::single_instance::single_instance_facility(
       on_second_instance, std::move(single_instance)));
-  // The notification facility's place: it comes second, before autostart.
+  // With its own defaults: nothing is shown until a page asks.
+  builder.plugin(velmo::plugins::notification::notification_facility());
 
   // No entry name of its own: the entry is named after the package.
   builder.plugin(velmo::plugins::autostart::autostart_facility(
