@@ -137,9 +137,12 @@ def case_answers(desktop, args):
     got = wait_results(server, client, ["first-1", "second-1"])
     assert got["first-1"] == got["second-1"], got
     record = got["first-1"]
+    assert list(record) == ["actionId", "inputValue", "notification"], record
     assert record["actionId"] == "later" and record["inputValue"] is None, record
-    assert record["notification"]["id"] == 7, record
-    assert record["notification"]["title"] == "New lead", record
+    written = record["notification"]
+    assert len(written) == 23 and list(written) == sorted(written), written
+    assert (written["id"], written["title"], written["body"], written["actionTypeId"]) == (
+        7, "New lead", "Acme", "lead"), written
     # The same notification answers once only.
     peer.command("invoke", notification=shown["id"], action="call")
 

@@ -42,12 +42,16 @@ struct Fixture {
   }
 
   // "ok <JSON>", "rejected <text>", or "not the facility's" (the bridge's "not found").
-  std::string call(const std::string& command, json args = json::object()) const {
+  std::string call(const std::string& command, json args = json::object(),
+                   std::vector<RepeatedKey> repeated = {}) const {
     std::string answer = "no answer";
     PluginReply reply = [&](Result<json> result) {
       answer = result ? "ok " + result->dump() : "rejected " + result.error().message;
     };
-    PluginCommand call{.command = command, .args = std::move(args), .webview_label = "main"};
+    PluginCommand call{.command = command,
+                       .args = std::move(args),
+                       .repeated_keys = std::move(repeated),
+                       .webview_label = "main"};
     if (!facility().handle_command(app->handle(), call, reply)) return "not the facility's";
     return answer;
   }
@@ -115,6 +119,14 @@ TEST(NotificationFacility, AnswersItsSevenCommandsAndLeavesTheOtherGrantedNamesU
         "get_pending", "list_channels", "permission_state", "show", "registerListener", "Notify"}) {
     EXPECT_EQ(f.call(name), "not the facility's") << name;
   }
+}
+
+TEST(NotificationFacility, HandsTheCallsRepeatedKeysToTheDecoders) {
+  Fixture f;
+  EXPECT_EQ(f.call("notify", {{"options", {{"title", "b"}}}}, {{"/options", "title"}}),
+            "rejected invalid args `options` for command `notify`: duplicate field `title`");
+  EXPECT_EQ(f.call("notify", {{"options", {{"title", "b"}}}}, {{"", "other"}}), "ok null");
+  EXPECT_EQ(f.desktop->shown.size(), 1u);
 }
 
 TEST(NotificationFacility, TheListenerCommandsAnswerAtOnceAndTheOthersOnTheWorkers) {
