@@ -182,7 +182,7 @@ def case_server_capabilities(desktop, args):
     shown = peer.next_event("notify", timeout=30)
     assert shown["actions"] == [], shown
     assert shown["summary"] == "<b>x</b>", shown
-    assert shown["body"] == "&lt;b&gt;Acme&lt;/b&gt; &amp; &quot;co&quot; &apos;x&apos;", shown
+    assert shown["body"] == "&lt;b&gt;Acme&lt;/b&gt; &amp; \"co\" 'x'", shown
     assert shown["hints"] == {"desktop-entry": IDENTIFIER, "sound-name": "message-new-email"}, shown
     assert client.alive(), client.output()
 
@@ -311,10 +311,12 @@ def case_many(desktop, args):
     go(root, 2)
     got = wait_results(server, client, ["responsive"])
     assert got["responsive"]["granted"] is True, got
-    # Every one of them still waits for its answer: the last one answers as any other.
+    # Every one of them still waits for its answer: the last one shown answers as any other.
+    # The workers hand them over side by side, so which one came last is the server's to say.
     peer.command("invoke", notification=MANY, action="default")
+    summary = peer.command("notification", notification=MANY)["summary"]
     last = wait_results(server, client, ["first-1"])["first-1"]
-    assert last["actionId"] == "tap" and last["notification"]["id"] == MANY - 1, last
+    assert last["actionId"] == "tap" and f"n{last['notification']['id']}" == summary, last
     figures = {"notifications": MANY, "threads_before": before, "most_threads": most,
                "threads_after": threads_of(pid), "all_answered_ms": round(sent["ms"]),
                "command_behind_them_ms": round(sent["behind_ms"]),

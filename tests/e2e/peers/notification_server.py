@@ -11,6 +11,7 @@ Prints:
 Commands:
   {"cmd": "count"}                                         how many Notify calls so far
   {"cmd": "notifications"}                                 every Notify call so far
+  {"cmd": "notification", "notification": N}               the Notify call that made N
   {"cmd": "invoke", "notification": N, "action": KEY}      emits ActionInvoked
   {"cmd": "close", "notification": N, "reason": R}         emits NotificationClosed
   {"cmd": "quit"}
@@ -86,6 +87,8 @@ class Server:
             return len(self.notifications)
         if cmd == "notifications":
             return self.notifications
+        if cmd == "notification":
+            return self.notifications[command["notification"] - 1]
         if cmd == "invoke":
             self.signal("ActionInvoked", GLib.Variant("(us)", (command["notification"],
                                                               command["action"])))

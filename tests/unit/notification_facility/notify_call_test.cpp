@@ -56,7 +56,7 @@ TEST(NotifyCall, SendsTheProductAndTheTextsWithTheServersOwnTimeout) {
 
   const NotifyCall markup = notify_call(request_with({}, "<b>Acme</b> & \"co\" 'x'"), sender,
                                         {.body_markup = true}, false);
-  EXPECT_EQ(markup.body, "&lt;b&gt;Acme&lt;/b&gt; &amp; &quot;co&quot; &apos;x&apos;");
+  EXPECT_EQ(markup.body, "&lt;b&gt;Acme&lt;/b&gt; &amp; \"co\" 'x'");
   EXPECT_EQ(markup.summary, "New lead");
 }
 

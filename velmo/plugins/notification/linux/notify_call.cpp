@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "velmo/plugins/notification/linux/sound_hint.h"
+#include "velmo/plugins/notification/toast/xml_text.h"
 
 namespace velmo::plugins::notification::linux_desktop {
 
@@ -13,22 +14,6 @@ ServerCapabilities read_capabilities(const std::vector<std::string>& announced) 
   return ServerCapabilities{.actions = has("actions"), .body_markup = has("body-markup")};
 }
 
-std::string escape_markup(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&apos;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
-
 NotifyCall notify_call(const ToastRequest& request, const NotifierSender& sender,
                        ServerCapabilities capabilities, bool waiting) {
   const SoundHint sound = sound_hint(request.sound);
@@ -36,7 +21,7 @@ NotifyCall notify_call(const ToastRequest& request, const NotifierSender& sender
       .app_name = sender.app_name,
       .app_icon = sender.app_icon,
       .summary = request.title,
-      .body = capabilities.body_markup ? escape_markup(request.body) : request.body,
+      .body = capabilities.body_markup ? escaped_xml_text(request.body) : request.body,
       .actions = {},
       .desktop_entry = sender.desktop_entry,
       .suppress_sound = sound.silent,

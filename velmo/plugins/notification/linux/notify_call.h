@@ -40,7 +40,4 @@ struct NotifyCall {
 NotifyCall notify_call(const ToastRequest& request, const NotifierSender& sender,
                        ServerCapabilities capabilities, bool waiting);
 
-// `text` with the five XML specials as entities, so that it is never read as markup.
-std::string escape_markup(std::string_view text);
-
 }  // namespace velmo::plugins::notification::linux_desktop
