@@ -7,13 +7,16 @@ Exits 77 (skipped) when the client has not been built.
 from __future__ import annotations
 
 import re
+import shutil
+import subprocess
 import sys
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from case_runner import run_cases  # noqa: E402
-from harness import SCREEN, SKIP, Desktop, HarnessError, paint_beacon, wait_for  # noqa: E402
+from harness import (SCREEN, SKIP, Desktop, HarnessError, paint_beacon, stop_group,  # noqa: E402
+                     wait_for)
 
 TITLE = "Orvanel"
 DEV_PORT = 5173  # the development build's base address is http://localhost:5173/
@@ -21,9 +24,10 @@ CENTRE_SLACK = 40  # the frame's title bar shifts the client area a little
 PAGE_BACKGROUND = "#F5F7FB"  # demo/style.css --bg
 
 
-def start(desktop: Desktop, args, inject: str | None = None):
-    server = desktop.serve(args.demo, port=DEV_PORT, inject=inject)
-    client = desktop.launch([str(args.client.resolve())])
+def start(desktop: Desktop, args, inject: str | None = None, root: Path | None = None,
+          extra_args: tuple = ()):
+    server = desktop.serve(root or args.demo, port=DEV_PORT, inject=inject)
+    client = desktop.launch([str(args.client.resolve()), *extra_args])
 
     def window():
         if not client.alive():
@@ -124,6 +128,87 @@ def case_screenshot(desktop, args):
 
     wait_for("a painted window on the screen", painted, timeout=10, interval=0.2)
     assert path.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", path
+
+
+PAGES = Path(__file__).resolve().parent / "compositing"
+# Share of the window's pixels that may differ by more than the fuzz between the two modes, once
+# both pictures are softened by a pixel: the GL and the CPU rasterisers smooth edges and the
+# scroll bar a little differently (0.4 % of the layers page), while a layer drawn wrong or not at
+# all is several per cent (the depth page's flattened and unblended cards make far more).
+COMPOSITING_FUZZ = "6%"
+COMPOSITING_SHARE = 0.01
+
+
+def steady_screenshot(desktop, path: Path, background: str) -> Path:
+    """A picture of the painted page, taken once two in a row are the same."""
+    previous = path.with_name(f".previous-{path.name}")
+
+    def steady():
+        desktop.screenshot(path)
+        colours = desktop.x("convert", str(path), "-format", "%c", "histogram:info:-", timeout=30)
+        if background not in colours.upper():
+            return False
+        if previous.exists() and differing_pixels(desktop, previous, path, "0") == 0:
+            return True
+        shutil.copyfile(path, previous)
+        return False
+
+    try:
+        wait_for("a steady painted window", steady, timeout=20, interval=0.3)
+    finally:
+        previous.unlink(missing_ok=True)
+    return path
+
+
+def softened(desktop, path: Path) -> Path:
+    out = path.with_name(f".soft-{path.name}")
+    desktop.x("convert", str(path), "-blur", "0x1", str(out), timeout=30)
+    return out
+
+
+def differing_pixels(desktop, a: Path, b: Path, fuzz: str) -> int:
+    # compare prints the count on stderr and exits 1 when the pictures differ at all.
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", fuzz, str(a), str(b), "null:"],
+                            env=desktop.env, capture_output=True, text=True, timeout=30)
+    if result.returncode not in (0, 1):
+        raise HarnessError(f"compare failed: {result.stderr.strip()}")
+    return int(float(result.stderr.split()[0]))
+
+
+def compositing_difference(desktop, args, page: str, root: Path, background: str) -> float:
+    """The share of the window that differs between accelerated compositing on and off."""
+    shots = {}
+    for mode in ("on", "off"):
+        server, client, window = start(desktop, args, inject=paint_beacon(), root=root,
+                                       extra_args=(f"--compositing={mode}",))
+        wait_for("the page to paint", lambda: server.seen("/__beacon"), timeout=30)
+        shots[mode] = steady_screenshot(
+            desktop, args.artifacts / f"compositing-{page}-{mode}.png", background)
+        geometry = desktop.geometry(window)
+        stop_group(client.process)
+        server.close()
+    diff = args.artifacts / f"compositing-{page}-diff.png"
+    subprocess.run(["compare", "-fuzz", COMPOSITING_FUZZ, str(shots["on"]), str(shots["off"]),
+                    str(diff)], env=desktop.env, capture_output=True, timeout=30)
+    soft = [softened(desktop, shots[mode]) for mode in ("on", "off")]
+    differing = differing_pixels(desktop, *soft, COMPOSITING_FUZZ)
+    for path in soft:
+        path.unlink()
+    share = differing / (geometry["width"] * geometry["height"])
+    print(f"{page}: {differing} pixels differ ({share:.4%}); see {diff}")
+    return share
+
+
+def case_compositing_alike(desktop, args):
+    """The demo page and a page of transformed, fixed, animated elements and a canvas look the
+    same with accelerated compositing on and off, and a page of 3D transforms does not (so the
+    switch did reach the engine)."""
+    for page, root, background in (("demo", args.demo, PAGE_BACKGROUND),
+                                   ("layers", PAGES / "layers", "#E8F1EC")):
+        share = compositing_difference(desktop, args, page, root, background)
+        assert share <= COMPOSITING_SHARE, (page, share)
+    share = compositing_difference(desktop, args, "depth", PAGES / "depth", "#E8F1EC")
+    assert share > 3 * COMPOSITING_SHARE, ("the two modes drew 3D transforms alike", share)
 
 
 if __name__ == "__main__":

@@ -157,6 +157,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::map<std::uint64_t, NativeWindow> windows_;
   std::vector<NativeWindow> retired_;  // destroyed natives, freed outside their own callbacks
   std::optional<FatalUnwind> fatal_;
+  // Chosen when the first web view is made: the machine does not change under a running app.
+  std::optional<platform::CompositingPolicy> compositing_;
   bool exiting_ = false;
   bool ran_ = false;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "velmo/core/app_folders.h"
+#include "velmo/core/compositing.h"
 #include "velmo/platform/backend.h"
 
 namespace velmo {
@@ -58,6 +59,8 @@ struct Context {
   bool development_build = false;   // which of the two is the base address
   std::filesystem::path local_data_directory;
   AppFolders app_folders;
+  // The web views' compositing, turned into a policy against the machine's graphics facts.
+  CompositingRequest compositing = CompositingRequest::automatic;
   // The running executable as the system reports it, or why it could not.
   Result<std::filesystem::path> executable_path =
       std::unexpected(Error{ErrorKind::not_found, "the executable's path is not known"});

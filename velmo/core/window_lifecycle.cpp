@@ -125,6 +125,10 @@ Result<WebViewHandle> AppCore::add_webview(std::uint64_t window_id, std::string 
   options.label = label;
   options.url = std::move(*url);
   options.data_directory = parts_.context.local_data_directory;
+  if (!compositing_) {
+    compositing_ = choose_compositing(parts_.context.compositing, parts_.backend->graphics_facts());
+  }
+  options.compositing = *compositing_;
   options.initialization_scripts.push_back(std::move(*bridge_script));
   for (const auto& script : parts_.context.page_scripts) {
     options.initialization_scripts.push_back(script);

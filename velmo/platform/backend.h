@@ -201,6 +201,20 @@ class Window {
 
 // --- Web views ---------------------------------------------------------------------------------
 
+// How the engine composites a page's layers: its own choice, always accelerated, or never
+// (everything painted into one surface on the CPU).
+enum class CompositingPolicy { engine_default, always, never };
+
+// What the system tells about its rendering hardware without a graphics driver being started
+// (starting one costs start-up time); core/compositing.h reads it.
+struct GraphicsFacts {
+  // The kernel driver of each DRM render node ("" where it is not known); none without a GPU.
+  std::vector<std::string> render_node_drivers;
+  // The GL library's switches to a software renderer, as set in the environment.
+  std::optional<std::string> libgl_always_software;  // LIBGL_ALWAYS_SOFTWARE
+  std::optional<std::string> gallium_driver;         // GALLIUM_DRIVER
+};
+
 struct WebViewOptions {
   std::string label;
   // Absolute address, already resolved by the core.
@@ -211,6 +225,7 @@ struct WebViewOptions {
   // engine that cannot keep them out of sub-frames may run them there too: each script checks
   // for itself that it runs in the top frame (the bridge script does nothing elsewhere).
   std::vector<std::string> initialization_scripts;
+  CompositingPolicy compositing = CompositingPolicy::engine_default;
 };
 
 // One message a page sent through the script-message channel.
@@ -393,6 +408,8 @@ class Backend {
   virtual std::vector<MonitorInfo> monitors() const { return {}; }
   // Loop thread. The pointer in virtual-screen pixels.
   virtual std::optional<PhysicalPosition> cursor_position() const { return std::nullopt; }
+  // Any thread. Cheap facts only: no graphics driver is started to learn them.
+  virtual GraphicsFacts graphics_facts() const { return {}; }
 
   // The calling thread becomes the loop thread. At most one loop per backend.
   virtual Result<std::unique_ptr<EventLoop>> create_event_loop() = 0;

@@ -1,10 +1,13 @@
 #include "src/lib/startup/run.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "config/app_context_builder.h"
+#include "src/lib/compositing_choice.h"
 #include "src/lib/setup_shell.h"
 #include "src/lib/startup/facilities.h"
 #include "src/lib/startup/framework_context.h"
@@ -15,6 +18,7 @@
 #include "velmo/diag/fatal.h"
 #include "velmo/ipc/bridge.h"
 #include "velmo/platform/native_backend.h"
+#include "velmo/platform/process_arguments.h"
 
 namespace orvanel {
 namespace {
@@ -44,6 +48,18 @@ void install_command_bridge(velmo::Builder& builder, const velmo::Context& frame
   builder.page_bridge(std::make_shared<velmo::ipc::Bridge>(std::move(settings)));
 }
 
+// A value the user set but we cannot read is said on stderr, not fatal: the client still starts.
+velmo::CompositingRequest requested_compositing() {
+  const char* variable = std::getenv(compositing_variable.data());
+  auto choice = compositing_choice(
+      velmo::platform::process_arguments(),
+      variable != nullptr ? std::optional<std::string_view>(variable) : std::nullopt);
+  for (const std::string& complaint : choice.complaints) {
+    std::fprintf(stderr, "orvanel: %s\n", complaint.c_str());
+  }
+  return choice.request;
+}
+
 }  // namespace
 
 void program_entry() {
@@ -68,6 +84,7 @@ void run() {
 
   velmo::Context framework = framework_context(std::move(context));
   framework.executable_path = std::move(executable_path);
+  framework.compositing = requested_compositing();
   install_command_bridge(*builder, framework);
   auto app = std::move(*builder).build(std::move(framework));
   if (!app)

@@ -126,5 +126,45 @@ TEST(WebViewCreation, EachBridgeScriptNamesItsWindowAndWebView) {
   }
 }
 
+// The application's request and the backend's facts decide every view's compositing, the views
+// made after set-up included.
+TEST(WebViewCreation, EveryViewGetsTheCompositingChosenForTheMachine) {
+  const platform::GraphicsFacts gpu{{"amdgpu"}, {}, {}};
+  const platform::GraphicsFacts none{};
+  const struct {
+    CompositingRequest request;
+    platform::GraphicsFacts facts;
+    platform::CompositingPolicy expected;
+  } cases[] = {
+      {CompositingRequest::automatic, none, platform::CompositingPolicy::never},
+      {CompositingRequest::automatic, gpu, platform::CompositingPolicy::engine_default},
+      {CompositingRequest::on, none, platform::CompositingPolicy::always},
+      {CompositingRequest::off, gpu, platform::CompositingPolicy::never},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.request));
+    auto made = testing::make_builder();
+    auto* backend = made.backend;
+    backend->set_graphics_facts(c.facts);
+    made.builder.setup([&](App& app) -> Result<void> {
+      auto main = app.handle().webview("main");
+      EXPECT_TRUE(main);
+      if (!main) return fail(ErrorKind::runtime, "no main window");
+      EXPECT_TRUE(app.handle().add_webview(main->window(), "panel", AppAddress{"panel.html"}));
+      app.handle().exit(0);
+      return {};
+    });
+    auto context = testing::main_window_context();
+    context.compositing = c.request;
+    auto app = testing::build(std::move(made.builder), std::move(context));
+    EXPECT_EQ(app->run(), 0);
+    for (const char* label : {"main", "panel"}) {
+      auto* view = backend->webview(label);
+      ASSERT_NE(view, nullptr) << label;
+      EXPECT_EQ(view->options().compositing, c.expected) << label;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmo

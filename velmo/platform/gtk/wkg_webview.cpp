@@ -113,6 +113,14 @@ Result<std::unique_ptr<WkgWebView>> WkgWebView::create(GtkWindowImpl& host,
                                    "user-content-manager", content.get(), nullptr)));
   if (!view) return fail(ErrorKind::system, "the web engine could not create a web view");
 
+  // Before the first load, so the page's process starts in the mode it keeps.
+  if (options.compositing != CompositingPolicy::engine_default) {
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(view.get()), options.compositing == CompositingPolicy::always
+                                                      ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                      : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+
   auto self = std::make_unique<WkgWebView>(Key{}, std::move(view), std::move(content),
                                            std::move(callbacks));
   GtkWidget* widget = GTK_WIDGET(self->view_.get());
