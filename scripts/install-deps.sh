@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the client and the tests need.
-# Idempotent and quiet when everything is already there. Pass --fuzz for the fuzzing compiler.
+# Idempotent and quiet when everything is already there. Pass --fuzz for the fuzzing compiler,
+# --bench for what only the hand-run comparisons need (bench/compare_all.py), never the tests.
 set -euo pipefail
 
 packages=(
@@ -15,9 +16,13 @@ packages=(
   libxml2-dev  # the toast tests read the toast document back with a real XML parser
   dunst  # a real notification server for the notification tests, driven by dunstctl
 )
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang-16 libclang-rt-16-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
+    --bench) packages+=(chromium valgrind) ;;  # the browser arm; instruction counts
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+  esac
+done
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 
 missing=()

@@ -4,8 +4,10 @@
 
 #include "src/lib/startup/run.h"
 #include "velmo/diag/fatal.h"
+#include "velmo/diag/startup_marks.h"
 
 int main() {
+  velmo::startup_mark("main");
   velmo::set_current_thread_name("main");
   try {
     orvanel::program_entry();

@@ -1,6 +1,7 @@
 // Page-to-native round trips in the real engine: a granted query through the whole command
 // bridge (key, origin, admission, decoding, routing, reply) against a bare echo through a second
-// script-message handler with reply on the same web view. The page times both and reports.
+// script-message handler with reply on the same web view, for a small answer and for 1 MB sent
+// and returned. The page times both and reports.
 //
 // Run on a display, e.g.: tests/e2e/with_display.py <build>/bench/bridge/bench_bridge_roundtrip
 #include <gtk/gtk.h>
@@ -23,17 +24,25 @@ namespace {
 
 constexpr int kCalls = 10000;
 constexpr int kBatch = 1000;  // calls per timed batch: the page's clock counts whole milliseconds
+constexpr int kLargeBatches = 6;
+constexpr int kLargeBatch = 30;  // 1 MB calls per timed batch
 
 const char* kPage = R"(<!doctype html><html><body><script>
-const CALLS = __CALLS__, BATCH = __BATCH__;
+const CALLS = __CALLS__, BATCH = __BATCH__, LARGE_BATCHES = __LARGE_BATCHES__, LARGE = __LARGE__;
 const echo = (text) => window.webkit.messageHandlers.velmo_echo.postMessage(text);
 const query = () => window.__VELMO_IPC__.invoke("plugin:app|version");
+// 1 MB of text that JSON carries unescaped, sent and answered whole.
+const MB = "0123456789abcdef".repeat(65536);
+const bigBridge = async () => {
+  if (await window.__VELMO_IPC__.invoke("plugin:app|echo", {text: MB}) !== MB) throw new Error("echo");
+};
+const bigEcho = async () => { if (await echo(MB) !== MB) throw new Error("echo"); };
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[s.length >> 1]; };
 // Microseconds per call: one after the other, or all of a batch at once.
-async function sequential(fn) {
+async function sequential(fn, n = BATCH) {
   const t0 = performance.now();
-  for (let i = 0; i < BATCH; ++i) await fn();
-  return (performance.now() - t0) * 1000 / BATCH;
+  for (let i = 0; i < n; ++i) await fn();
+  return (performance.now() - t0) * 1000 / n;
 }
 async function burst(fn) {
   const t0 = performance.now();
@@ -56,7 +65,13 @@ addEventListener("load", async () => {
     arms.bridge.burst.push(await burst(query));
     arms.echo.burst.push(await burst(ping));
   }
-  const r = {calls_per_arm: CALLS, batch: BATCH};
+  for (let i = 0; i < 3; ++i) { await bigBridge(); await bigEcho(); }
+  const large = {bridge: [], echo: []};
+  for (let i = 0; i < LARGE_BATCHES; ++i) {
+    large.bridge.push(await sequential(bigBridge, LARGE));
+    large.echo.push(await sequential(bigEcho, LARGE));
+  }
+  const r = {calls_per_arm: CALLS, batch: BATCH, large_calls_per_arm: LARGE_BATCHES * LARGE};
   for (const [name, arm] of Object.entries(arms)) {
     r[name + "_latency_median_us"] = median(arm.seq);
     r[name + "_sequential_calls_per_s"] = Math.round(1e6 / median(arm.seq));
@@ -64,6 +79,9 @@ addEventListener("load", async () => {
   }
   r.latency_ratio = r.bridge_latency_median_us / r.echo_latency_median_us;
   r.burst_ratio = r.echo_burst_calls_per_s / r.bridge_burst_calls_per_s;
+  r.bridge_1mb_latency_median_us = median(large.bridge);
+  r.echo_1mb_latency_median_us = median(large.echo);
+  r.latency_1mb_ratio = r.bridge_1mb_latency_median_us / r.echo_1mb_latency_median_us;
   echo("RESULT:" + JSON.stringify(r));
 });
 </script></body></html>)";
@@ -72,9 +90,15 @@ class VersionGroup : public velmo::ipc::CommandGroup {
  public:
   std::string_view name() const override { return "app"; }
   bool handle(const velmo::ipc::Invocation& call, velmo::ipc::Responder& responder) override {
-    if (call.command != "version") return false;
-    responder.resolve("1.0.0");
-    return true;
+    if (call.command == "version") {
+      responder.resolve("1.0.0");
+      return true;
+    }
+    if (call.command == "echo") {
+      responder.resolve(call.args.value("text", std::string()));
+      return true;
+    }
+    return false;
   }
 };
 
@@ -120,6 +144,8 @@ int main() {
     std::string page = kPage;
     page.replace(page.find("__CALLS__"), 9, std::to_string(kCalls));
     page.replace(page.find("__BATCH__"), 9, std::to_string(kBatch));
+    page.replace(page.find("__LARGE_BATCHES__"), 17, std::to_string(kLargeBatches));
+    page.replace(page.find("__LARGE__"), 9, std::to_string(kLargeBatch));
     std::ofstream(page_path) << page;
   }
   const std::string address = "file://" + page_path.string();
@@ -143,6 +169,9 @@ int main() {
   registry->add(std::make_shared<VersionGroup>());
   auto allowed = orvanel::config::build_allowed_table();
   if (!allowed) return std::fprintf(stderr, "%s\n", allowed.error().message.c_str()), 1;
+  // The echo is a command of this benchmark only, granted as the real queries are.
+  auto echo_grants = allowed->at("plugin:app|version");
+  allowed->emplace("plugin:app|echo", std::move(echo_grants));
   auto authority = std::make_shared<velmo::ipc::AccessAuthority>();
   authority->allowed = std::move(*allowed);
   auto settings = velmo::ipc::default_bridge_settings(*builder, context, authority);

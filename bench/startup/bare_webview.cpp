@@ -1,17 +1,23 @@
 // A window of the client's size with one web view at its defaults, and nothing else.
-// Usage: bare_webview URL
+// Usage: bare_webview URL [--compositing=on|off]  (without it, the engine's own choice)
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s URL\n", argv[0]);
+  const char* compositing = nullptr;
+  if (argc == 3 && std::strncmp(argv[2], "--compositing=", 14) == 0) compositing = argv[2] + 14;
+  const bool known = compositing == nullptr || std::strcmp(compositing, "on") == 0 ||
+                     std::strcmp(compositing, "off") == 0;
+  if ((argc != 2 && argc != 3) || (argc == 3 && compositing == nullptr) || !known) {
+    std::fprintf(stderr, "usage: %s URL [--compositing=on|off]\n", argv[0]);
     return 2;
   }
-  if (!gtk_init_check(&argc, &argv)) {
+  int gtk_argc = 1;
+  if (!gtk_init_check(&gtk_argc, &argv)) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
@@ -22,6 +28,12 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   GtkWidget* view = webkit_web_view_new();
+  if (compositing != nullptr) {
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+        std::strcmp(compositing, "on") == 0 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                            : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
   gtk_widget_show_all(window);

@@ -46,17 +46,22 @@ def session_pids(sid: int) -> list[int]:
     return pids
 
 
-def pss_kib(pids: list[int]) -> int:
-    total = 0
+def rollup_kib(pids: list[int], fields: tuple[str, ...] = ("Pss",)) -> dict[str, int]:
+    """The named smaps_rollup fields, in KiB, summed over `pids`."""
+    totals = dict.fromkeys(fields, 0)
     for pid in pids:
         try:
             for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-                if line.startswith("Pss:"):
-                    total += int(line.split()[1])
-                    break
+                name, _, rest = line.partition(":")
+                if name in totals:
+                    totals[name] += int(rest.split()[0])
         except OSError:
             pass  # ended meanwhile
-    return total
+    return totals
+
+
+def pss_kib(pids: list[int]) -> int:
+    return rollup_kib(pids)["Pss"]
 
 
 def start_arm(desktop: Desktop, server, name: str, argv: list[str]):

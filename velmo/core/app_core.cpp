@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "velmo/diag/startup_marks.h"
+
 namespace velmo::detail {
 
 AppCore::AppCore(AppParts parts)
@@ -68,12 +70,14 @@ void AppCore::notify(const RunEvent& event) {
 }
 
 void AppCore::start() {
+  startup_mark("loop running");
   for (const auto& config : parts_.context.windows) {
     if (!config.create) continue;
     if (auto created = create_window(config); !created) {
       fatal("Failed to setup app: " + created.error().message);
     }
   }
+  startup_mark("windows");
   // Taken out, so set-up can never run twice.
   SetupHook setup = std::exchange(parts_.setup, nullptr);
   if (!setup) return;
@@ -82,6 +86,7 @@ void AppCore::start() {
   if (!done) {
     fatal("Failed to setup app: error encountered during setup hook: " + done.error().message);
   }
+  startup_mark("set-up");
 }
 
 int AppCore::run() {

@@ -6,6 +6,7 @@
 #include "velmo/core/bridge_key.h"
 #include "velmo/core/bridge_script.h"
 #include "velmo/diag/fatal.h"
+#include "velmo/diag/startup_marks.h"
 
 namespace velmo {
 
@@ -64,6 +65,7 @@ Result<std::unique_ptr<App>> Builder::build(Context context) && {
   if (!backend_) return fail(ErrorKind::invalid, "this builder was already built");
   auto loop = backend_->create_event_loop();
   if (!loop) return std::unexpected(loop.error());
+  startup_mark("event loop");
   detail::AppParts parts{
       .backend = std::move(backend_),
       .loop = std::move(*loop),

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "velmo/core/app_core.h"
+#include "velmo/diag/startup_marks.h"
 
 namespace velmo::detail {
 namespace {
@@ -97,6 +98,7 @@ Result<WindowHandle> AppCore::create_window(const WindowConfig& config) {
   auto& entry = windows_[record->id];
   entry.record = record;
   entry.native = std::move(*native);
+  startup_mark("window made");
 
   if (auto webview = add_webview(record->id, label, config.address); !webview) {
     auto gone = std::move(windows_[record->id]);
@@ -214,6 +216,7 @@ platform::WebViewCallbacks AppCore::webview_callbacks(std::weak_ptr<WebViewRecor
     });
   };
   callbacks.on_document_committed = [weak, weak_record](std::string url) {
+    startup_mark("document committed");
     auto core = weak.lock();
     auto webview = weak_record.lock();
     if (!core || !webview) return;

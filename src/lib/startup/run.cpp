@@ -16,6 +16,7 @@
 #include "velmo/core/builder.h"
 #include "velmo/core/startup_thread.h"
 #include "velmo/diag/fatal.h"
+#include "velmo/diag/startup_marks.h"
 #include "velmo/ipc/bridge.h"
 #include "velmo/platform/native_backend.h"
 #include "velmo/platform/process_arguments.h"
@@ -79,8 +80,10 @@ void run() {
   register_facilities(*builder);
   builder->setup(setup_shell);
   builder->on_window_event(on_window_event);
+  velmo::startup_mark("builder");
 
   config::AppContext context = build_context_on_startup_thread();
+  velmo::startup_mark("context");
 
   velmo::Context framework = framework_context(std::move(context));
   framework.executable_path = std::move(executable_path);
@@ -89,6 +92,7 @@ void run() {
   auto app = std::move(*builder).build(std::move(framework));
   if (!app)
     velmo::fatal(std::string(building_failure_text) + ": " + velmo::diagnostic_text(app.error()));
+  velmo::startup_mark("app built");
 
   velmo::run_app(std::move(*app));
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <system_error>
 
+#include "velmo/diag/startup_marks.h"
 #include "velmo/platform/graphics_facts.h"
 #include "velmo/platform/gtk/gtk_about.h"
 #include "velmo/platform/gtk/gtk_loop.h"
@@ -76,6 +77,7 @@ class GtkBackend final : public Backend {
     if (window == nullptr) return fail(ErrorKind::invalid, "the host window is not a GTK window");
     auto context = context_for(options.data_directory);
     if (!context) return std::unexpected(context.error());
+    startup_mark("web context");
     auto view = WkgWebView::create(*window, *context, options, std::move(callbacks));
     if (!view) return std::unexpected(view.error());
     return std::unique_ptr<WebView>(std::move(*view));

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "velmo/diag/startup_marks.h"
 #include "velmo_platform_gtk_embedded.h"
 
 namespace velmo::platform::gtk {
@@ -108,6 +109,7 @@ Result<std::unique_ptr<WkgWebView>> WkgWebView::create(GtkWindowImpl& host,
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content.get(), kScriptMessageHandler, nullptr);
 
+  startup_mark("web view: scripts ready");
   auto view = g_object_adopt_ref(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", content.get(), nullptr)));
@@ -124,12 +126,15 @@ Result<std::unique_ptr<WkgWebView>> WkgWebView::create(GtkWindowImpl& host,
   auto self = std::make_unique<WkgWebView>(Key{}, std::move(view), std::move(content),
                                            std::move(callbacks));
   GtkWidget* widget = GTK_WIDGET(self->view_.get());
+  startup_mark("web view made");
   gtk_container_add(GTK_CONTAINER(window), widget);
   gtk_widget_show(widget);
   gtk_widget_grab_focus(widget);
+  startup_mark("web view shown");
   if (!options.url.empty()) {
     if (auto loaded = self->navigate(options.url); !loaded) return std::unexpected(loaded.error());
   }
+  startup_mark("load requested");
   return self;
 }
 
