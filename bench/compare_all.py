@@ -3,7 +3,8 @@
 
 Start-up (exec to a paint beacon sent from a double requestAnimationFrame), memory (Pss and
 Pss_Anon summed over every process of the arm's session, SETTLE s after paint), idle CPU (CPU
-time of those processes over the last IDLE_WINDOW s of the settle) for the client, a bare
+time of those processes over the last IDLE_WINDOW s of the settle, in clock ticks of 10 ms, so
+0.5 % is the smallest step) for the client, a bare
 WebKitGTK window with the client's compositing choice, a bare window at the engine's default and
 `chromium --app`; the arms run interleaved, one run of each in turn, after one warm-up each.
 Then the bridge round trips (bench_bridge_roundtrip, pinned) and the micro-benchmarks (pinned),
@@ -263,7 +264,7 @@ def main() -> int:
                 b = spread(r[key] for r in results[other])
                 ratio = a["median"] / b["median"] if b["median"] else None
                 rows.append((what, f"client/{other}", fmt(a, digits), fmt(b, digits),
-                             f"{ratio:.3f} ({fmt(spread(pairs), 3)})" if ratio else "—",
+                             f"{ratio:.3f}; paired {fmt(spread(pairs), 3)}" if ratio else "—",
                              verdict(ratio, STARTUP_TARGETS.get((what, f"client/{other}")))))
         loads = spread(r["load"] for runs in results.values() for r in runs)
         rows.append(("load average", "during start-up runs", fmt(loads), "", "", ""))
@@ -283,7 +284,7 @@ def main() -> int:
             pairs = spread(r[a_key] / r[b_key] for r in bridge)
             ratio = a["median"] / b["median"]
             rows.append((what, "bridge/raw echo", fmt(a, 0), fmt(b, 0),
-                         f"{ratio:.3f} ({fmt(pairs, 3)})", verdict(ratio, target)))
+                         f"{ratio:.3f}; paired {fmt(pairs, 3)}", verdict(ratio, target)))
         rows.append(("load average", "during bridge runs", fmt(spread(r["load"] for r in bridge)),
                      "", "", ""))
 
@@ -299,7 +300,7 @@ def main() -> int:
                          if target else ""))
 
     header = ("figure", "arms", "A median (min–max)", "B median (min–max)",
-              "ratio A/B of medians (paired min–max)", "target")
+              "ratio of medians; paired median (min–max)", "target")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
     print()
     for row in [header] + rows:
