@@ -1,10 +1,26 @@
-# Every dependency comes from the distribution; scripts/install-deps.sh installs them.
+# Every dependency comes from the distribution; scripts/install-deps.sh installs them. A Windows
+# build takes what Windows lacks from scripts/build-mingw-deps.sh (cmake/toolchains/).
 find_package(PkgConfig REQUIRED)
-find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)
-pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+
+# velmo_icu: ICU's headers, and on Linux its library. Windows has ICU as a system library
+# (icu.dll, Windows 10 1903 and later), loaded when first needed, so an older system still starts.
+add_library(velmo_icu INTERFACE)
+if(WIN32)
+  find_path(VELMO_ICU_INCLUDE_DIR unicode/uidna.h REQUIRED)
+  find_path(VELMO_JSON_INCLUDE_DIR nlohmann/json.hpp REQUIRED)
+  target_include_directories(velmo_icu SYSTEM INTERFACE "${VELMO_ICU_INCLUDE_DIR}")
+  # The system's ICU exports its functions without the version suffix.
+  target_compile_definitions(velmo_icu INTERFACE U_DISABLE_RENAMING=1 U_SHOW_CPLUSPLUS_API=0)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${VELMO_JSON_INCLUDE_DIR}")
+else()
+  find_package(nlohmann_json 3.10 REQUIRED)
+  pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+  target_link_libraries(velmo_icu INTERFACE PkgConfig::ICU)
+endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(VELMO_BACKEND_GTK ON)
@@ -16,7 +32,15 @@ elseif(WIN32)
   set(VELMO_BACKEND_WIN32 ON)
 endif()
 
-if(ORVANEL_BUILD_TESTS)
+if(ORVANEL_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND WIN32)
+  # Debian ships GoogleTest's sources; a cross build compiles them with its own compiler.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  # Each suite runs under Wine, in a prefix of this build's own (tests/windows/wine_run.sh).
+  set(VELMO_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/windows/wine_run.sh;${VELMO_WINE_PREFIX}")
+elseif(ORVANEL_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
@@ -52,10 +76,11 @@ function(velmo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# velmo_gtest(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT s]): one executable, every test
-# case its own ctest, labelled `unit` unless LABELS says otherwise.
+# velmo_gtest(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT s] [OWN_MAIN]): one executable,
+# every test case its own ctest (a Windows build: the whole suite one ctest), labelled `unit`
+# unless LABELS says otherwise. OWN_MAIN: the sources define main().
 function(velmo_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
@@ -63,10 +88,20 @@ function(velmo_gtest name)
     set(ARG_LABELS unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     VELMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # Starting a process under Wine costs about a second: the whole suite is one test.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${ARG_LABELS}"
+                         FIXTURES_REQUIRED wine_prefix)
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
 

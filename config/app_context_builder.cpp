@@ -17,11 +17,6 @@
 namespace orvanel::config {
 namespace {
 
-constexpr std::string_view version_text = "1.0.0";
-constexpr std::string_view package_authors = "";
-constexpr std::string_view package_description = "SarnelleCRM Windows 桌面端";
-constexpr std::string_view package_name = "qd-orvan-windows";
-
 const std::string& error_text(const velmo::Error& error) {
   return error.message;
 }

@@ -4,11 +4,10 @@
 
 #include "config/app_context.h"
 #include "config/asset_set.h"
+#include "config/package_texts.h"
 
 namespace orvanel::config {
 
-inline constexpr std::string_view product_name = "Orvanel";
-inline constexpr std::string_view app_identifier = "com.quillmere.crm";
 inline constexpr std::string_view development_address = "http://localhost:5173/";
 
 // The texts the build parses; a bad one stops the build.

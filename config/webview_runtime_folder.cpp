@@ -1,6 +1,5 @@
 #include "config/webview_runtime_folder.h"
 
-#include <cerrno>
 #include <string>
 
 #include "velmo/diag/error.h"
@@ -20,15 +19,12 @@ void apply_webview_runtime_folder(const WebViewRuntimeInstall& install,
                                   const std::optional<std::filesystem::path>& executable) {
   const auto folder = webview_runtime_folder(install, executable);
   if (!folder) return;
-  const std::string value = folder->string();
-  int error = 0;
-  if (value.find('\0') != std::string::npos) {
-    error = EINVAL;
-  } else {
-    error =
-        velmo::platform::set_environment_variable(webview_runtime_folder_variable, value.c_str());
-  }
-  if (error != 0) {
+  // UTF-8 on every system; string() would be the ANSI code page on Windows.
+  const std::u8string utf8 = folder->u8string();
+  const std::string value(utf8.begin(), utf8.end());
+  if (const int error =
+          velmo::platform::set_environment_variable(webview_runtime_folder_variable, value);
+      error != 0) {
     velmo::fatal(std::string("failed to set the environment variable ") +
                  webview_runtime_folder_variable + " to \"" + value +
                  "\": " + velmo::os_error_text(error));

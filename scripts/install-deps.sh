@@ -15,6 +15,10 @@ packages=(
   desktop-file-utils  # the autostart tests check every desktop entry they write
   libxml2-dev  # the toast tests read the toast document back with a real XML parser
   dunst  # a real notification server for the notification tests, driven by dunstctl
+  # The Windows build: the cross compiler with POSIX threads, Wine to run its tests, and tools
+  # that read its resources back.
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 wine icoutils python3-pefile
 )
 for option in "$@"; do
   case "$option" in

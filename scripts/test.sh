@@ -3,7 +3,9 @@
 # The e2e tests start their own Xvfb, window manager, private D-Bus session and, where the machine
 # allows, private network per test. A test that is skipped fails the run unless it is on
 # tests/reviewed_skips.txt. ORVANEL_WERROR=ON (CI) makes compiler warnings errors. The unit and
-# integration suites then run again under AddressSanitizer and UBSan (preset asan).
+# integration suites then run again under AddressSanitizer and UBSan (preset asan), and the
+# portable suites and the Windows ones are cross-built with mingw-w64 and run under Wine (preset
+# windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +36,17 @@ run_suite() {
 status=0
 # ctest also runs the page-script tests (node --test tests/js/).
 run_suite dev || status=1
+
+# The Windows build (mingw-w64) and its suites under Wine, one ctest per suite;
+# ORVANEL_WINDOWS=OFF leaves them out of a local run.
+if [[ "${ORVANEL_WINDOWS:-ON}" != "OFF" ]]; then
+  windows_start=$SECONDS
+  scripts/build-mingw-deps.sh
+  cmake --preset windows -DORVANEL_WERROR="${ORVANEL_WERROR:-OFF}" >/dev/null
+  cmake --build --preset windows
+  run_suite windows || status=1
+  echo "windows: built and tested in $((SECONDS - windows_start)) s"
+fi
 
 # The unit and integration suites once more under AddressSanitizer and UBSan (about ten minutes on
 # 15 cores); ORVANEL_ASAN=OFF leaves them out of a local run.

@@ -1,5 +1,6 @@
 #include "velmo/diag/fatal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,11 @@
 namespace velmo {
 namespace {
 
-thread_local std::string thread_name;
+// Trivially destructible: where threads' storage is emulated (mingw-w64), a thread's destructors
+// run after that storage is freed.
+constexpr std::size_t kThreadNameCapacity = 256;
+thread_local char thread_name[kThreadNameCapacity];
+thread_local std::size_t thread_name_length = 0;
 std::atomic<bool> reported_once{false};
 
 bool backtrace_wanted() {
@@ -21,13 +26,15 @@ bool backtrace_wanted() {
 }  // namespace
 
 void set_current_thread_name(std::string_view name) {
-  // Our own name stays whole; the system's may be shortened.
-  thread_name.assign(name);
+  // Our own name stays whole up to 255 bytes; the system's may be shortened.
+  thread_name_length = std::min(name.size(), kThreadNameCapacity - 1);
+  std::copy_n(name.data(), thread_name_length, thread_name);
   platform::set_system_thread_name(name);
 }
 
 std::string_view current_thread_name() noexcept {
-  return thread_name.empty() ? std::string_view("<unnamed>") : std::string_view(thread_name);
+  return thread_name_length == 0 ? std::string_view("<unnamed>")
+                                 : std::string_view(thread_name, thread_name_length);
 }
 
 void write_fatal_report(std::string_view message, std::source_location where) {

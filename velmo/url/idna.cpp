@@ -13,7 +13,13 @@ bool is_ascii(std::string_view domain) {
   return true;
 }
 
+thread_local std::size_t uts46_requests = 0;
+
 }  // namespace
+
+std::size_t detail::uts46_requests_on_this_thread() noexcept {
+  return uts46_requests;
+}
 
 std::expected<std::string, UrlError> domain_to_ascii(std::string_view domain) {
   std::string result;
@@ -21,6 +27,7 @@ std::expected<std::string, UrlError> domain_to_ascii(std::string_view domain) {
     result.resize(domain.size());
     for (size_t i = 0; i < domain.size(); ++i) result[i] = detail::to_lower(domain[i]);
   } else {
+    ++uts46_requests;
     auto converted = detail::uts46_to_ascii(domain);
     if (!converted) return converted;
     result = std::move(*converted);

@@ -1,18 +1,21 @@
 // UTS #46 processing through ICU, which the system web view loads anyway.
 
-#include <unicode/uidna.h>
-
 #include <algorithm>
 #include <climits>
 #include <memory>
 
+#include "velmo/platform/icu_idna.h"
 #include "velmo/url/idna.h"
 
 namespace velmo::url::detail {
 namespace {
 
+const platform::IcuIdna& icu() {
+  return *platform::icu_idna().functions;
+}
+
 struct UidnaClose {
-  void operator()(UIDNA* idna) const { uidna_close(idna); }
+  void operator()(UIDNA* idna) const { icu().close(idna); }
 };
 
 // ICU reports these whatever the options; the URL Standard turns off the checks they belong to
@@ -30,7 +33,8 @@ struct Processor {
 const Processor& processor() {
   static const Processor instance = [] {
     Processor p;
-    p.idna.reset(uidna_openUTS46(
+    if (!platform::icu_idna().functions) return p;
+    p.idna.reset(icu().open_uts46(
         UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &p.open_error));
     if (U_FAILURE(p.open_error)) p.idna.reset();
     return p;
@@ -84,7 +88,7 @@ std::expected<Converted, UrlError> convert(const UIDNA* idna, ConvertFn* fn,
   }
   if (U_FAILURE(status))
     return std::unexpected(
-        UrlError{std::string("international domain name refused: ") + u_errorName(status)});
+        UrlError{std::string("international domain name refused: ") + icu().error_name(status)});
   out.resize(static_cast<size_t>(length));
   return Converted{std::move(out), info.errors};
 }
@@ -92,7 +96,7 @@ std::expected<Converted, UrlError> convert(const UIDNA* idna, ConvertFn* fn,
 // UTS #46 refuses a label that begins with "xn--" once decoded; ICU 72 reports it only as
 // hyphens in the third and fourth place, which the standard's options ignore.
 bool decodes_to_ace_prefix(const UIDNA* idna, std::string_view ascii) {
-  const auto unicode = convert(idna, uidna_nameToUnicodeUTF8, ascii);
+  const auto unicode = convert(idna, icu().name_to_unicode_utf8, ascii);
   if (!unicode) return true;
   const std::string_view text = unicode->text;
   for (size_t start = 0; start <= text.size();) {
@@ -106,13 +110,16 @@ bool decodes_to_ace_prefix(const UIDNA* idna, std::string_view ascii) {
 }  // namespace
 
 std::expected<std::string, UrlError> uts46_to_ascii(std::string_view domain) {
+  if (const auto lookup = platform::icu_idna(); !lookup.functions)
+    return std::unexpected(UrlError{std::string("international domain names unavailable: ") +
+                                    std::string(lookup.missing_reason)});
   const Processor& p = processor();
   if (!p.idna)
     return std::unexpected(UrlError{std::string("international domain names unavailable: ") +
-                                    u_errorName(p.open_error)});
+                                    icu().error_name(p.open_error)});
   if (domain.size() > INT32_MAX / 4) return std::unexpected(UrlError{"domain too long"});
 
-  auto ascii = convert(p.idna.get(), uidna_nameToASCII_UTF8, domain);
+  auto ascii = convert(p.idna.get(), icu().name_to_ascii_utf8, domain);
   if (!ascii) return std::unexpected(ascii.error());
   if (const uint32_t errors = ascii->errors & ~kIgnoredErrors; errors != 0)
     return std::unexpected(UrlError{std::string("invalid domain: ") + describe(errors)});

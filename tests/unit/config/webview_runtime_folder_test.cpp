@@ -11,6 +11,14 @@ namespace {
 
 using std::filesystem::path;
 
+void unset_variable(const char* name) {
+#ifdef _WIN32
+  ::_putenv_s(name, "");  // an empty value removes it there
+#else
+  ::unsetenv(name);
+#endif
+}
+
 TEST(ConfigWebViewRuntimeFolder, OnlyTheFixedModeNamesAFolder) {
   struct Case {
     const char* name;
@@ -32,15 +40,15 @@ TEST(ConfigWebViewRuntimeFolder, OnlyTheFixedModeNamesAFolder) {
 }
 
 TEST(ConfigWebViewRuntimeFolder, SetsTheVariableOnlyInFixedMode) {
-  ::unsetenv(webview_runtime_folder_variable);
+  unset_variable(webview_runtime_folder_variable);
   apply_webview_runtime_folder(DownloadBootstrapper{true}, path("/opt/app/orvanel"));
   EXPECT_EQ(std::getenv(webview_runtime_folder_variable), nullptr);
 
   apply_webview_runtime_folder(FixedRuntime{path("rt")}, path("/opt/app/orvanel"));
   const char* value = std::getenv(webview_runtime_folder_variable);
   ASSERT_NE(value, nullptr);
-  EXPECT_STREQ(value, "/opt/app/rt");
-  ::unsetenv(webview_runtime_folder_variable);
+  EXPECT_EQ(path(value), path("/opt/app/rt"));
+  unset_variable(webview_runtime_folder_variable);
 }
 
 TEST(ConfigWebViewRuntimeFolder, AValueTheSystemCannotTakeIsFatal) {

@@ -29,9 +29,29 @@ TEST(DiagnosticText, NamesTheKindOnceAndThePlace) {
   }
 }
 
+#ifdef _WIN32
+// The message table's wording differs between Windows versions and Wine: what is ours is the
+// trimmed message, the number and the text for a number the table lacks.
+TEST(OsErrorText, EndsWithTheNumber) {
+  const std::string text = os_error_text(2);  // ERROR_FILE_NOT_FOUND
+  const std::string suffix = " (os error 2)";
+  ASSERT_GT(text.size(), suffix.size()) << text;
+  EXPECT_TRUE(text.ends_with(suffix)) << text;
+  const char before = text[text.size() - suffix.size() - 1];
+  EXPECT_TRUE(before != ' ' && before != '\n' && before != '\r') << text;
+  EXPECT_FALSE(text.starts_with("OS Error")) << text;
+}
+
+TEST(OsErrorText, ANumberWithoutMessageSaysWhy) {
+  // 317 is ERROR_MR_MID_NOT_FOUND: the table has no message for the number.
+  EXPECT_EQ(os_error_text(0x3FFF0000),
+            "OS Error 1073676288 (FormatMessageW() returned error 317) (os error 1073676288)");
+}
+#else
 TEST(OsErrorText, EndsWithTheNumber) {
   EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
 }
+#endif
 
 }  // namespace
 }  // namespace velmo

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "wpt_data.h"
+
 namespace {
 
 struct Case {
@@ -24,14 +26,16 @@ class DomainToAscii : public testing::TestWithParam<Case> {};
 
 TEST_P(DomainToAscii, Converts) {
   const Case& c = GetParam();
-  const auto result = velmo::url::domain_to_ascii(c.input);
-  if (!c.output) {
-    ASSERT_FALSE(result) << "gave " << *result;
-    EXPECT_FALSE(result.error().message.empty());
-    return;
-  }
-  ASSERT_TRUE(result) << result.error().message;
-  EXPECT_EQ(*result, *c.output);
+  url_test::check_vector({}, c.name, [&] {
+    const auto result = velmo::url::domain_to_ascii(c.input);
+    if (!c.output) {
+      ASSERT_FALSE(result) << "gave " << *result;
+      EXPECT_FALSE(result.error().message.empty());
+      return;
+    }
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(*result, *c.output);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "velmo/platform/icu_idna.h"
+#include "velmo/url/idna.h"
+
 namespace url_test {
 
 namespace {
@@ -85,15 +88,26 @@ std::vector<Vector> load_object_vectors(std::string_view relative_path) {
 void check_vector(const KnownFailures& known, const std::string& key,
                   const std::function<void()>& check) {
   const auto listed = known.find(key);
-  if (listed == known.end()) {
-    check();
-    return;
-  }
+  const std::size_t requests_before = velmo::url::detail::uts46_requests_on_this_thread();
   testing::TestPartResultArray failures;
   {
     testing::ScopedFakeTestPartResultReporter intercept(
         testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
     check();
+  }
+  // Windows before 10 1903, and Wine, have no ICU of their own: what needs it cannot be judged.
+  if (const auto icu = velmo::platform::icu_idna();
+      !icu.functions && velmo::url::detail::uts46_requests_on_this_thread() != requests_before) {
+    GTEST_SKIP() << "not run: it needs UTS #46 processing, and " << icu.missing_reason;
+  }
+  if (listed == known.end()) {
+    for (int i = 0; i < failures.size(); ++i) {
+      const testing::TestPartResult& failure = failures.GetTestPartResult(i);
+      if (!failure.failed()) continue;
+      ADD_FAILURE_AT(failure.file_name() ? failure.file_name() : "?", failure.line_number())
+          << failure.message();
+    }
+    return;
   }
   if (failures.size() == 0)
     ADD_FAILURE() << "listed as a known failure but passes, take it off the list: "

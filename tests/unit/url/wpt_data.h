@@ -34,7 +34,8 @@ std::vector<Vector> load_object_vectors(std::string_view relative_path);
 using KnownFailures = std::map<std::string, std::string>;
 
 // Runs `check`, which reports through gtest. A vector listed in `known` runs too but must still
-// fail, so that a fix shows: its test fails until the listing goes.
+// fail, so that a fix shows: its test fails until the listing goes. On a system without its own
+// ICU, a vector whose check needed UTS #46 processing is skipped with the reason.
 void check_vector(const KnownFailures& known, const std::string& key,
                   const std::function<void()>& check);
 

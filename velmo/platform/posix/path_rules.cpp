@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "velmo/platform/path_names.h"
+
 namespace velmo::platform {
 namespace {
 
@@ -19,10 +21,7 @@ std::vector<std::string_view> split(std::string_view path) {
 
 // The last component as a file name, with trailing separators and "." parts ignored.
 std::optional<std::string_view> file_name(std::string_view path) {
-  auto parts = split(path);
-  while (!parts.empty() && parts.back() == ".") parts.pop_back();
-  if (parts.empty() || parts.back() == "..") return std::nullopt;
-  return parts.back();
+  return path_names::last_name(split(path));
 }
 
 }  // namespace
@@ -31,49 +30,20 @@ std::string normalize_path(std::string_view path) {
   if (path.empty()) return ".";
   const bool absolute = path.front() == '/';
   const bool trailing = path.back() == '/';
-  std::vector<std::string_view> out;
-  for (std::string_view part : split(path)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!out.empty() && out.back() != "..") {
-        out.pop_back();
-      } else if (!absolute) {
-        out.push_back(part);  // above the start of a relative path: kept
-      }
-      continue;
-    }
-    out.push_back(part);
-  }
-  std::string result = absolute ? "/" : "";
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (i > 0) result += '/';
-    result += out[i];
-  }
+  const auto out = path_names::resolve_dots(split(path), absolute);
+  std::string result = (absolute ? "/" : "") +
+                       path_names::join_non_empty(std::span<const std::string_view>(out), '/');
   if (result.empty()) return trailing ? "./" : ".";
   if (trailing && result.back() != '/') result += '/';
   return result;
 }
 
 std::string join_paths(std::span<const std::string> parts) {
-  std::string joined;
-  for (const auto& part : parts) {
-    if (part.empty()) continue;
-    if (!joined.empty()) joined += '/';
-    joined += part;
-  }
-  return normalize_path(joined);
+  return normalize_path(path_names::join_non_empty(parts, '/'));
 }
 
 std::string resolve_paths(std::span<const std::string> parts, std::string_view cwd) {
-  std::string resolved;
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    if (it->empty()) continue;
-    resolved = resolved.empty() ? *it : *it + "/" + resolved;
-    if (it->front() == '/') break;
-  }
-  if (resolved.empty() || resolved.front() != '/') {
-    resolved = resolved.empty() ? std::string(cwd) : std::string(cwd) + "/" + resolved;
-  }
+  const std::string resolved = path_names::resolved_text(parts, cwd, '/', path_is_absolute);
   std::string normal = normalize_path(resolved);
   if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   return normal;
@@ -91,25 +61,12 @@ std::expected<std::string, std::string> path_dirname(std::string_view path) {
 }
 
 std::expected<std::string, std::string> path_extname(std::string_view path) {
-  auto name = file_name(path);
-  if (name) {
-    auto dot = name->rfind('.');
-    // A leading dot names a hidden file, not an extension.
-    if (dot != std::string_view::npos && dot != 0 && dot + 1 < name->size()) {
-      return std::string(name->substr(dot + 1));
-    }
-  }
-  return std::unexpected("Couldn't get the extension of the file");
+  return path_names::extension(file_name(path));
 }
 
 std::expected<std::string, std::string> path_basename(std::string_view path,
                                                       const std::optional<std::string>& ext) {
-  auto name = file_name(path);
-  if (!name) return std::unexpected("Couldn't get the basename");
-  if (ext && !ext->empty() && name->size() > ext->size() && name->ends_with(*ext)) {
-    name = name->substr(0, name->size() - ext->size());
-  }
-  return std::string(*name);
+  return path_names::base_name(file_name(path), ext);
 }
 
 bool path_is_absolute(std::string_view path) {

@@ -31,28 +31,16 @@ using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 using MatchContextPtr = std::unique_ptr<pcre2_match_context, MatchContextDeleter>;
 using CompileContextPtr = std::unique_ptr<pcre2_compile_context, CompileContextDeleter>;
 
-struct ThreadMatchState {
-  MatchDataPtr data;
-  uint32_t pairs = 0;
-  MatchContextPtr context;
-};
-
-ThreadMatchState& thread_state() {
-  thread_local ThreadMatchState state;
-  if (!state.context) {
-    state.context.reset(pcre2_match_context_create(nullptr));
-    if (state.context) pcre2_set_match_limit(state.context.get(), kMatchLimit);
-  }
-  return state;
-}
-
-pcre2_match_data* thread_match_data(uint32_t pairs) {
-  ThreadMatchState& state = thread_state();
-  if (!state.data || state.pairs < pairs) {
-    state.data.reset(pcre2_match_data_create(pairs, nullptr));
-    state.pairs = state.data ? pairs : 0;
-  }
-  return state.data.get();
+// Set once and only read after: every thread shares it. Match data is made per match, not kept
+// per thread: where threads' storage is emulated (mingw-w64), a thread's destructors run after
+// that storage is freed.
+pcre2_match_context* match_context() {
+  static const MatchContextPtr context = [] {
+    MatchContextPtr made(pcre2_match_context_create(nullptr));
+    if (made) pcre2_set_match_limit(made.get(), kMatchLimit);
+    return made;
+  }();
+  return context.get();
 }
 
 }  // namespace
@@ -99,11 +87,12 @@ PatternResult<CompiledRegex> CompiledRegex::compile(std::string_view engine_text
 bool CompiledRegex::match(std::string_view subject,
                           std::vector<std::optional<std::string_view>>* captures) const {
   const uint32_t pairs = std::max<uint32_t>(kOvectorPairs, capture_count_ + 1);
-  pcre2_match_data* data = thread_match_data(pairs);
-  if (data == nullptr) return false;
-  const int rc =
-      pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                  PCRE2_NO_UTF_CHECK, data, thread_state().context.get());
+  const MatchDataPtr owned(pcre2_match_data_create(pairs, nullptr));
+  pcre2_match_data* data = owned.get();
+  pcre2_match_context* context = match_context();
+  if (data == nullptr || context == nullptr) return false;
+  const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                             subject.size(), 0, PCRE2_NO_UTF_CHECK, data, context);
   if (rc < 0) return false;
   if (captures != nullptr) {
     captures->clear();

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "velmo/text/utf8.h"
+
 namespace velmo::url::pattern_detail {
 
 struct DecodedCodePoint {
@@ -18,6 +20,6 @@ DecodedCodePoint decode_at(std::string_view text, std::size_t pos) noexcept;
 // The text with every malformed sequence replaced by U+FFFD, as a scalar-value string.
 std::string to_scalar_value_string(std::string_view text);
 
-void append_utf8(std::string& out, char32_t cp);
+using velmo::text::append_utf8;
 
 }  // namespace velmo::url::pattern_detail
