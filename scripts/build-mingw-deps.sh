@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries that the Windows build links and Windows itself does not offer (PCRE2,
-# libpng, brotli) from Debian's source packages with mingw-w64, into build/mingw-deps/prefix.
+# libpng, brotli; libxml2 for the toast tests) from Debian's source packages with mingw-w64, into
+# build/mingw-deps/prefix.
 # zlib comes from Debian's own mingw-w64 package; nlohmann-json and ICU's headers are the
 # system's. Cached: a library is built again only when its Debian version changes.
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 root="$PWD/build/mingw-deps"
 prefix="$root/prefix"
 toolchain="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake"
-packages=(pcre2 libpng1.6 brotli)
+packages=(pcre2 libpng1.6 brotli libxml2)
 mkdir -p "$root/apt/lists/partial" "$root/src" "$prefix/include"
 
 # Header-only or header-only-for-us parts of the system, reached without putting /usr/include
@@ -73,6 +74,11 @@ for package in "${packages[@]}"; do
         mv -f "$prefix/lib/libbrotli$part-static.a" "$prefix/lib/libbrotli$part.a"
         rm -f "$prefix/lib/libbrotli$part.dll.a" "$prefix/bin/libbrotli$part.dll"
       done ;;
+    libxml2)
+      build_cmake "$source" libxml2 -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_ICONV=OFF \
+        -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_ICU=OFF \
+        -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_HTTP=OFF \
+        -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_THREADS=ON ;;
   esac
   echo "$version" >"$stamp"
 done
@@ -80,4 +86,8 @@ done
 # Everything links statically, so what a library needs privately its users need too.
 for pc in "$prefix"/lib/pkgconfig/*.pc; do
   sed -i 's/^Requires\.private:/Requires:/' "$pc"
+  private=$(sed -n 's/^Libs\.private: *//p' "$pc")
+  if [[ -n "${private// /}" ]]; then
+    sed -i -e "s|^Libs: \(.*\)$|Libs: \1 $private|" -e '/^Libs\.private:/d' "$pc"
+  fi
 done
