@@ -4,10 +4,27 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// The client's start-up marks (velmo/diag/startup_marks.h), for the steps this program shares.
+void mark(const char* step) {
+  if (std::getenv("VELMO_STARTUP_MARKS") == nullptr) return;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::fprintf(
+      stderr, "velmo-startup %lld %s\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+      step);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  mark("main");
   const char* compositing = nullptr;
   if (argc == 3 && std::strncmp(argv[2], "--compositing=", 14) == 0) compositing = argv[2] + 14;
   const bool known = compositing == nullptr || std::strcmp(compositing, "on") == 0 ||
@@ -21,13 +38,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
+  mark("event loop");
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 850, 850);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
+  mark("window made");
   GtkWidget* view = webkit_web_view_new();
+  mark("web view made");
   if (compositing != nullptr) {
     webkit_settings_set_hardware_acceleration_policy(
         webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
@@ -36,7 +56,9 @@ int main(int argc, char** argv) {
   }
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  mark("load requested");
   gtk_widget_show_all(window);
+  mark("windows");
   gtk_main();
   return 0;
 }
