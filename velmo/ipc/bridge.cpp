@@ -68,9 +68,25 @@ void call_group(CommandGroup& group, Invocation& call, Responder& responder) {
 
 }  // namespace
 
+// Written around the value's own text instead of dumping an object that holds a copy of it: a
+// large answer is serialised once and never copied. The members come in the order a sorted
+// object would give them.
 std::string reply_text(std::uint64_t id, bool ok, const json& value) {
-  json reply = {{"id", id}, {"ok", ok}, {ok ? "value" : "error", value}};
-  return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string body = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string number = std::to_string(id);
+  std::string out;
+  out.reserve(body.size() + number.size() + 32);
+  if (ok) {
+    out.append(R"({"id":)").append(number).append(R"(,"ok":true,"value":)").append(body);
+  } else {
+    out.append(R"({"error":)")
+        .append(body)
+        .append(R"(,"id":)")
+        .append(number)
+        .append(R"(,"ok":false)");
+  }
+  out.push_back('}');
+  return out;
 }
 
 BridgeSettings default_bridge_settings(const Builder& builder, const Context& context,

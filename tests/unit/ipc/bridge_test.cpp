@@ -20,6 +20,32 @@ json without_id(json reply) {
   return reply;
 }
 
+// The page reads these texts back with JSON.parse and matches "id" and "ok"; bytes that are not
+// UTF-8 must not make an unreadable answer.
+TEST(IpcReplyText, IsTheCompactJsonOfTheAnswer) {
+  const struct {
+    std::uint64_t id;
+    bool ok;
+    json value;
+    const char* expected;
+  } cases[] = {
+      {1, true, "1.0.0", R"({"id":1,"ok":true,"value":"1.0.0"})"},
+      {7, false, "Command x not allowed by ACL",
+       R"({"error":"Command x not allowed by ACL","id":7,"ok":false})"},
+      {18446744073709551615u, true, nullptr,
+       R"({"id":18446744073709551615,"ok":true,"value":null})"},
+      {2, true, json{{"b", 1}, {"a", {true, 2.5, "\n\"q\""}}},
+       R"({"id":2,"ok":true,"value":{"a":[true,2.5,"\n\"q\""],"b":1}})"},
+      {3, false, json::object(), R"({"error":{},"id":3,"ok":false})"},
+      {4, true,
+       std::string("a\xff\xfe"
+                   "b"),
+       "{\"id\":4,\"ok\":true,\"value\":\"a\xef\xbf\xbd\xef\xbf\xbd"
+       "b\"}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reply_text(c.id, c.ok, c.value), c.expected) << c.expected;
+}
+
 TEST(IpcBridge, RefusesOrRoutesEachCallWithTheExactText) {
   struct Case {
     const char* what;

@@ -61,7 +61,13 @@ void PendingReply::answer(bool ok, std::string body) {
   }
   script_reply_ptr reply = std::move(reply_);
   if (ok) {
-    g_bytes_ptr bytes(g_bytes_new(body.data(), body.size()));
+    // The answer's buffer goes to the engine as it is, without a copy of our own.
+    auto owned = std::make_unique<std::string>(std::move(body));
+    const std::string& text = *owned;
+    g_bytes_ptr bytes(g_bytes_new_with_free_func(
+        text.data(), text.size(),
+        [](gpointer held) { std::unique_ptr<std::string>(static_cast<std::string*>(held)); },
+        owned.release()));
     g_object_ptr<JSCValue> value(jsc_value_new_string_from_bytes(context_.get(), bytes.get()));
     webkit_script_message_reply_return_value(reply.get(), value.get());
   } else {
