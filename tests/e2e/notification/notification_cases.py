@@ -168,6 +168,41 @@ def case_answers(desktop, args):
     assert client.alive(), client.output()
 
 
+def case_reload(desktop, args):
+    """A listener of a page since reloaded still makes notifications wait, with buttons, but
+    what it is sent is lost: the new document's channel of the same number hears nothing."""
+    peer = NotificationServer(desktop)
+    body = """
+    // The same calls in both documents, so that their channels get the same numbers.
+    await notification.registerActionTypes([{id: "lead", actions: [{id: "call", title: "Call"}]}]);
+    const all = [];
+    if (location.search !== "?2") {
+      await notification.onAction(() => {});
+      location.href = "/?2";
+      return;
+    }
+    await notification.onNotificationReceived((record) => all.push(["same number", record]));
+    notification.sendNotification({id: 1, title: "For the old page", actionTypeId: "lead"});
+    await step(1);
+    await notification.onAction((record) => {
+      all.push(["new listener", record.notification.id]);
+      report("heard", all);
+    });
+    notification.sendNotification({id: 2, title: "For the new page"});
+"""
+    root, server, client = start(desktop, args, body)
+    shown = peer.next_event("notify", timeout=30)
+    assert shown["summary"] == "For the old page", shown
+    assert shown["actions"] == ["default", "For the old page", "call", "Call"], shown
+    peer.command("invoke", notification=shown["id"], action="call")
+    go(root, 1)
+    shown = peer.next_event("notify")
+    peer.command("invoke", notification=shown["id"], action="default")
+    # Messages reach a page in the order they are sent: a leak would have come first.
+    assert wait_results(server, client, ["heard"])["heard"] == [["new listener", 2]]
+    assert client.alive(), client.output()
+
+
 def case_server_capabilities(desktop, args):
     """A server without actions shows the notification without buttons; one with body markup
     gets the body escaped."""
