@@ -153,6 +153,13 @@ class DbusNotifier final : public DesktopNotifier,
   // Moves the queue on as far as the connection and the server's capabilities allow.
   void advance() {
     if (queued_.empty() || g_cancellable_is_cancelled(cancellable_)) return;
+    if (connection_ != nullptr && g_dbus_connection_is_closed(connection_)) {
+      // The bus went away: what its server announced and owes is void.
+      close_connection();
+      owner_.clear();
+      capabilities_.reset();
+      waiting_.clear();
+    }
     if (connection_ == nullptr) {
       if (!connecting_) connect();
       return;
@@ -169,24 +176,37 @@ class DbusNotifier final : public DesktopNotifier,
 
   void drop_queue() { queued_.clear(); }
 
+  // A connection of our own: the shared one ends the process when the bus goes away, and a
+  // notification must never take the client down.
   void connect() {
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable_, &error);
+    if (address == nullptr) {
+      g_error_free(error);
+      // No session bus: nothing can be shown; a later notification tries again.
+      drop_queue();
+      return;
+    }
     connecting_ = true;
-    g_bus_get(
-        G_BUS_TYPE_SESSION, cancellable_,
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable_,
         [](GObject*, GAsyncResult* result, gpointer data) {
           auto* self = static_cast<DbusNotifier*>(data);
-          GError* error = nullptr;
-          GDBusConnection* connection = g_bus_get_finish(result, &error);
+          GError* failure = nullptr;
+          GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &failure);
           self->connecting_ = false;
           if (connection == nullptr) {
-            g_error_free(error);
-            // No session bus: nothing can be shown; a later notification tries again.
+            g_error_free(failure);
             self->drop_queue();
             return;
           }
           self->connected(connection);
         },
         this);
+    g_free(address);
   }
 
   void connected(GDBusConnection* connection) {
