@@ -155,8 +155,10 @@ def case_answers(desktop, args):
     assert got["first-2"]["notification"]["id"] == 8, got
 
     go(root, 2)
-    closed = peer.next_event("notify")
-    after = peer.next_event("notify")
+    # Two notify calls run side by side on the workers: the server may get them either way.
+    shown = {event["summary"]: event for event in (peer.next_event("notify"),
+                                                   peer.next_event("notify"))}
+    closed, after = shown["Closed"], shown["After"]
     peer.command("close", notification=closed["id"], reason=2)
     peer.command("invoke", notification=closed["id"], action="default")  # too late: closed
     peer.command("invoke", notification=after["id"], action="default")
