@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "velmo/platform/win32/system_message.h"
 #include "velmo/platform/win32/unique_handle.h"
 #include "velmo/platform/win32/wide_text.h"
 
@@ -64,22 +65,10 @@ void set_system_thread_name(std::string_view name) {
 }
 
 std::string system_error_text(int code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  if (length == 0) {
-    return "OS Error " + std::to_string(code) + " (FormatMessageW() returned error " +
-           std::to_string(::GetLastError()) + ")";
-  }
-  std::wstring_view text(buffer, length);
-  while (!text.empty() && (text.back() == L' ' || text.back() == L'\r' || text.back() == L'\n' ||
-                           text.back() == L'\t')) {
-    text.remove_suffix(1);
-  }
-  std::string out = win32::utf8(text);
-  ::LocalFree(buffer);
-  return out;
+  auto message = win32::system_message(static_cast<DWORD>(code));
+  if (message) return std::move(*message);
+  return "OS Error " + std::to_string(code) + " (FormatMessageW() returned error " +
+         std::to_string(message.error()) + ")";
 }
 
 std::string_view system_error_name(int) noexcept {
