@@ -194,6 +194,13 @@ TEST_F(Win32SecondLaunch, HiddenWindowIsTheTopLevelWindowOfTheNamesAndStyles) {
   const DWORD wanted = WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_LAYERED | WS_EX_TOOLWINDOW;
   EXPECT_EQ(extended & wanted, wanted);
   EXPECT_EQ(::GetClassLongPtrW(window, GCL_STYLE), 0u);
+  // Another process cannot close it: a second copy still finds it afterwards.
+  DWORD_PTR result = 0;
+  EXPECT_NE(::SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_NORMAL, 60'000, &result), 0);
+  EXPECT_TRUE(::IsWindow(window));
+  EXPECT_EQ(exit_code_of(start_copy({L"--minimized"}, folder)), 0);
+  EXPECT_EQ(recorder.messages().size(), 1u);
+
   // Gone with the platform, and the next copy is a first one again.
   first.reset();
   EXPECT_EQ(::FindWindowW(wide(identifier + "-sic").c_str(), wide(identifier + "-siw").c_str()),

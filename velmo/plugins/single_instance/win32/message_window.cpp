@@ -35,6 +35,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       }
       return hand_off_answer;
     }
+    // Any process may send it; closing would leave later copies nothing to find until exit.
+    case WM_CLOSE: return 0;
     case WM_DESTROY: {
       if (Record* record = record_of(window)) record->delivery = nullptr;
       ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
