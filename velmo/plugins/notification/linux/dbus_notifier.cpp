@@ -72,26 +72,21 @@ class DbusNotifier final : public DesktopNotifier,
       button.id = valid_utf8(button.id);
       button.title = valid_utf8(button.title);
     }
-    auto* job = new Job{std::move(request), std::move(answer)};
-    // Weak: a job left in the context after the thread has ended must not keep the notifier.
-    struct Hop {
-      std::weak_ptr<DbusNotifier> self;
-      Job* job;
-    };
+    {
+      // The jobs pass under a lock of ours, so that every checker sees them handed over.
+      std::lock_guard lock(inbox_mutex_);
+      inbox_.push_back(Job{std::move(request), std::move(answer)});
+    }
+    // Only a wake-up: it runs while the thread serves, which keeps this notifier alive, or is
+    // destroyed unrun with the context.
     GSource* source = g_idle_source_new();
     g_source_set_callback(
         source,
         [](gpointer data) -> gboolean {
-          auto* hop = static_cast<Hop*>(data);
-          if (auto self = hop->self.lock()) self->take(std::exchange(hop->job, nullptr));
+          static_cast<DbusNotifier*>(data)->take_inbox();
           return G_SOURCE_REMOVE;
         },
-        new Hop{weak_from_this(), job},
-        [](gpointer data) {
-          auto* hop = static_cast<Hop*>(data);
-          delete hop->job;
-          delete hop;
-        });
+        this, nullptr);
     g_source_attach(source, context_.get());
     g_source_unref(source);
     return {};
@@ -144,9 +139,12 @@ class DbusNotifier final : public DesktopNotifier,
     g_main_context_pop_thread_default(context_.get());
   }
 
-  void take(Job* job) {
-    queued_.push_back(std::move(*job));
-    delete job;
+  void take_inbox() {
+    {
+      std::lock_guard lock(inbox_mutex_);
+      for (auto& job : inbox_) queued_.push_back(std::move(job));
+      inbox_.clear();
+    }
     advance();
   }
 
@@ -343,6 +341,8 @@ class DbusNotifier final : public DesktopNotifier,
   const std::unique_ptr<GMainContext, ContextUnref> context_;
   std::mutex start_mutex_;
   bool started_ = false;
+  std::mutex inbox_mutex_;
+  std::deque<Job> inbox_;
 
   // The notifier's thread only.
   GCancellable* cancellable_ = nullptr;
