@@ -46,15 +46,15 @@ bool renders_in_software(const platform::GraphicsFacts& facts) {
   });
 }
 
-platform::CompositingPolicy choose_compositing(CompositingRequest request,
-                                               const platform::GraphicsFacts& facts) {
+platform::CompositingPolicy choose_compositing(
+    CompositingRequest request, const std::optional<platform::GraphicsFacts>& facts) {
   switch (request) {
     case CompositingRequest::on: return platform::CompositingPolicy::always;
     case CompositingRequest::off: return platform::CompositingPolicy::never;
     case CompositingRequest::automatic: break;
   }
-  return renders_in_software(facts) ? platform::CompositingPolicy::never
-                                    : platform::CompositingPolicy::engine_default;
+  return facts && renders_in_software(*facts) ? platform::CompositingPolicy::never
+                                              : platform::CompositingPolicy::engine_default;
 }
 
 }  // namespace velmo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "velmo/diag/error.h"
@@ -19,8 +20,9 @@ Result<CompositingRequest> parse_compositing_request(std::string_view text);
 bool renders_in_software(const platform::GraphicsFacts& facts);
 
 // Accelerated compositing through a software GL renderer costs start-up time and memory and
-// gains nothing, so `automatic` turns it off there and leaves the engine's choice elsewhere.
+// gains nothing, so `automatic` turns it off there and leaves the engine's choice elsewhere, and
+// wherever the backend cannot tell.
 platform::CompositingPolicy choose_compositing(CompositingRequest request,
-                                               const platform::GraphicsFacts& facts);
+                                               const std::optional<platform::GraphicsFacts>& facts);
 
 }  // namespace velmo

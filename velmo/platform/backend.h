@@ -408,8 +408,9 @@ class Backend {
   virtual std::vector<MonitorInfo> monitors() const { return {}; }
   // Loop thread. The pointer in virtual-screen pixels.
   virtual std::optional<PhysicalPosition> cursor_position() const { return std::nullopt; }
-  // Any thread. Cheap facts only: no graphics driver is started to learn them.
-  virtual GraphicsFacts graphics_facts() const { return {}; }
+  // Any thread. Cheap facts only: no graphics driver is started to learn them. None where the
+  // backend cannot tell, and then the engine keeps its own choice.
+  virtual std::optional<GraphicsFacts> graphics_facts() const { return std::nullopt; }
 
   // The calling thread becomes the loop thread. At most one loop per backend.
   virtual Result<std::unique_ptr<EventLoop>> create_event_loop() = 0;

@@ -133,10 +133,11 @@ TEST(WebViewCreation, EveryViewGetsTheCompositingChosenForTheMachine) {
   const platform::GraphicsFacts none{};
   const struct {
     CompositingRequest request;
-    platform::GraphicsFacts facts;
+    std::optional<platform::GraphicsFacts> facts;
     platform::CompositingPolicy expected;
   } cases[] = {
       {CompositingRequest::automatic, none, platform::CompositingPolicy::never},
+      {CompositingRequest::automatic, std::nullopt, platform::CompositingPolicy::engine_default},
       {CompositingRequest::automatic, gpu, platform::CompositingPolicy::engine_default},
       {CompositingRequest::on, none, platform::CompositingPolicy::always},
       {CompositingRequest::off, gpu, platform::CompositingPolicy::never},
@@ -145,7 +146,7 @@ TEST(WebViewCreation, EveryViewGetsTheCompositingChosenForTheMachine) {
     SCOPED_TRACE(static_cast<int>(c.request));
     auto made = testing::make_builder();
     auto* backend = made.backend;
-    backend->set_graphics_facts(c.facts);
+    if (c.facts) backend->set_graphics_facts(*c.facts);
     made.builder.setup([&](App& app) -> Result<void> {
       auto main = app.handle().webview("main");
       EXPECT_TRUE(main);

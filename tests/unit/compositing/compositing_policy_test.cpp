@@ -51,6 +51,14 @@ TEST(CompositingPolicy, AutomaticTurnsItOffWhereGlWouldRunOnTheCpu) {
   }
 }
 
+// A backend that cannot tell leaves the engine's choice; only a request overrides it.
+TEST(CompositingPolicy, UnknownFactsKeepTheEnginesChoice) {
+  EXPECT_EQ(choose_compositing(CompositingRequest::automatic, std::nullopt),
+            CompositingPolicy::engine_default);
+  EXPECT_EQ(choose_compositing(CompositingRequest::on, std::nullopt), CompositingPolicy::always);
+  EXPECT_EQ(choose_compositing(CompositingRequest::off, std::nullopt), CompositingPolicy::never);
+}
+
 TEST(CompositingRequestText, TakesTheThreeWordsExactly) {
   EXPECT_EQ(velmo::parse_compositing_request("auto"), CompositingRequest::automatic);
   EXPECT_EQ(velmo::parse_compositing_request("on"), CompositingRequest::on);

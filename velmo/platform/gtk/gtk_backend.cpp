@@ -43,7 +43,7 @@ class GtkBackend final : public Backend {
 
   std::vector<MonitorInfo> monitors() const override { return display_monitors(); }
   std::optional<PhysicalPosition> cursor_position() const override { return pointer_position(); }
-  GraphicsFacts graphics_facts() const override { return read_graphics_facts(); }
+  std::optional<GraphicsFacts> graphics_facts() const override { return read_graphics_facts(); }
 
   Result<std::unique_ptr<EventLoop>> create_event_loop() override {
     if (loop_made_) return fail(ErrorKind::invalid, "this backend already has an event loop");

@@ -239,7 +239,7 @@ class HeadlessBackend final : public Backend {
   Result<std::filesystem::path> executable_path() override;
   std::vector<MonitorInfo> monitors() const override { return monitors_; }
   std::optional<PhysicalPosition> cursor_position() const override { return cursor_; }
-  GraphicsFacts graphics_facts() const override { return graphics_; }
+  std::optional<GraphicsFacts> graphics_facts() const override { return graphics_; }
   Result<std::unique_ptr<EventLoop>> create_event_loop() override;
   Result<std::unique_ptr<Window>> create_window(const WindowOptions& options,
                                                 WindowCallbacks callbacks) override;
@@ -261,7 +261,7 @@ class HeadlessBackend final : public Backend {
   const std::vector<HeadlessWindow*>& windows() const { return windows_; }
   // The displays the system reports; none by default.
   void set_monitors(std::vector<MonitorInfo> monitors) { monitors_ = std::move(monitors); }
-  // The rendering hardware the system reports; none by default.
+  // The rendering hardware the system reports; not known by default.
   void set_graphics_facts(GraphicsFacts facts) { graphics_ = std::move(facts); }
   // Where the pointer is; unknown by default.
   void set_cursor_position(std::optional<PhysicalPosition> at) { cursor_ = at; }
@@ -315,7 +315,7 @@ class HeadlessBackend final : public Backend {
   std::string window_failure_;
   std::vector<MonitorInfo> monitors_;
   std::optional<PhysicalPosition> cursor_;
-  GraphicsFacts graphics_;
+  std::optional<GraphicsFacts> graphics_;
   bool loop_made_ = false;
   std::vector<AboutShown> abouts_;
 };
