@@ -100,11 +100,11 @@ describe("requests", () => {
     test(`travel through the ${transport} transport and get their answer`, async () => {
       const page = bridgePage({ transport }).answerWith((r) => ({ value: r.cmd + " done" }));
       assert.equal(await page.window.__VELMO_IPC__.invoke("plugin:app|name"), "plugin:app|name done");
-      assert.equal(page.requests[0].key, KEY);
+      assert.equal(page.keys[0], KEY);
     });
   }
 
-  test("carry the command, ids, payload, options and key", async () => {
+  test("carry the key first, then the command, ids, payload and options", async () => {
     const page = bridgePage();
     const ipc = page.window.__VELMO_IPC__;
     ipc.invoke("plugin:app|name");
@@ -113,9 +113,10 @@ describe("requests", () => {
     await settle();
 
     const [first, second, third] = page.requests;
-    assert.deepEqual(Object.keys(first).sort(), ["callback", "cmd", "error", "key", "payload"]);
+    assert.ok(page.calls[0].text.startsWith(KEY + "\n{"), page.calls[0].text);
+    assert.deepEqual(Object.keys(first).sort(), ["callback", "cmd", "error", "payload"]);
     assert.deepEqual(first, { cmd: "plugin:app|name", callback: first.callback,
-                              error: first.error, payload: {}, key: KEY });
+                              error: first.error, payload: {} });
     assert.deepEqual(second.payload, { paths: ["a", "b"] });
     assert.deepEqual(second.options, { headers: { "X-A": "1" } });
     assert.deepEqual(third.payload, { bytes: [1, 2, 255] });
@@ -123,7 +124,7 @@ describe("requests", () => {
     const ids = page.requests.flatMap((r) => [r.callback, r.error]);
     assert.ok(ids.every(Number.isInteger));
     assert.equal(new Set(ids).size, ids.length, "ids are unique");
-    assert.ok(page.requests.every((r) => r.key === KEY));
+    assert.ok(page.keys.every((key) => key === KEY));
   });
 
   test("keep the key out of everything the page can reach", async () => {
@@ -150,7 +151,7 @@ describe("requests", () => {
     `);
     await settle();
     assert.equal(page.requests.length, 1);
-    assert.equal(page.requests[0].key, KEY);
+    assert.equal(page.keys[0], KEY);
     const seen = plain(page.window.seen);
     assert.ok(seen.length > 0, "the spies ran");
     assert.ok(seen.every((line) => !line.includes(KEY)), seen.join("\n"));
@@ -260,7 +261,7 @@ describe("channels", () => {
     await settle();
     const fetch = page.call(FETCH_COMMAND);
     assert.deepEqual(fetch.request.payload, { id: 77 });
-    assert.equal(fetch.request.key, KEY);
+    assert.equal(fetch.key, KEY);
     assert.deepEqual(received, []);
     fetch.resolve({ big: [1, 2, 3] });
     await settle();

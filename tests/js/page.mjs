@@ -91,6 +91,10 @@ export class FakePage {
     return this.calls.map((call) => call.request);
   }
 
+  get keys() {
+    return this.calls.map((call) => call.key);
+  }
+
   run(source, name = "page.js") {
     return vm.runInContext(source, this.context, { filename: name });
   }
@@ -132,9 +136,12 @@ export class FakePage {
     return this.window.__VELMO_IPC__.dispatch(id, payload);
   }
 
+  // The key line, then the request's JSON text.
   #received(text) {
-    const request = JSON.parse(text);
-    const call = { text, request, answered: false };
+    const line = text.indexOf("\n");
+    const key = text.slice(0, line);
+    const request = JSON.parse(text.slice(line + 1));
+    const call = { text, key, request, answered: false };
     this.calls.push(call);
     let result;
     if (this.mode === "promise") {

@@ -14,6 +14,7 @@
 
 #include "velmo/commands/command_table.h"
 #include "velmo/core/resource_table.h"
+#include "velmo/ipc/request.h"
 #include "velmo/platform/backend.h"
 
 namespace velmo::commands {
@@ -26,6 +27,8 @@ std::expected<platform::RgbaImage, std::string> decode_png_image(
 // RGBA pixels take 4 MiB, and even stored uncompressed a PNG adds less than 64 KiB to them (one
 // filter byte a row, block and chunk headers).
 inline constexpr std::size_t max_image_file_bytes = (std::size_t{4} << 20) + (64 << 10);
+// Such a file's bytes, four characters each in the request's JSON text, still fit one request.
+static_assert(4 * max_image_file_bytes + (std::size_t{1} << 20) <= ipc::max_request_bytes);
 
 // Every file a page names that cannot be used (missing, unreadable, a folder, a FIFO, a device,
 // a symbolic link, too long, not a PNG) gets this one text, so that the answer tells the page

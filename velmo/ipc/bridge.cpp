@@ -1,5 +1,7 @@
 #include "velmo/ipc/bridge.h"
 
+#include <cstdio>
+
 #include "velmo/core/app_core.h"
 #include "velmo/core/bridge_script.h"
 #include "velmo/core/context.h"
@@ -150,20 +152,108 @@ const url::Url* Bridge::page_address(const std::string& text) {
 
 void Bridge::on_script_message(const AppHandle& app, const WebViewHandle& webview,
                                platform::ScriptMessage message, platform::ScriptReply reply) {
-  // Sub-frames never see the key; whatever they send is not the page's.
-  if (!message.from_main_frame) {
+  // Sub-frames never see the key; whatever they send is not the page's. Nor is a message whose
+  // first bytes are not the key: nothing more of it is read.
+  const std::string& key = settings_.bridge_key;
+  if (!message.from_main_frame || !message.text ||
+      !carries_key(message.text->head(key.size() + 1), key)) {
     reply(false, std::string(key_refusal_text));
     return;
   }
-  auto request = decode_request(message.body, settings_.bridge_key);
-  if (!request) {
-    reply(false, request.error().message);
+  auto arrival = std::make_shared<Arrival>(Arrival{.webview = webview.record(),
+                                                   .document = pages_->document(webview.label()),
+                                                   .origin_url = std::move(message.origin_url),
+                                                   .reply = std::move(reply)});
+  const std::string& label = webview.label();
+  arrivals_[label].push_back(arrival);
+  if (message.text->size_floor() > max_request_bytes) {
+    refuse_oversized(label, *arrival);
+    admit_ready(app, label);
     return;
   }
-  Responder responder(reply_sink(app, request->callback, std::move(reply)));
+  message.text->read([this, weak = std::weak_ptr(app.core()), label, arrival](std::string text) {
+    // The bridge lives as long as the application that holds it.
+    if (auto core = weak.lock())
+      received(AppHandle(std::move(core)), label, arrival, std::move(text));
+  });
+}
+
+void Bridge::received(const AppHandle& app, const std::string& label,
+                      const std::shared_ptr<Arrival>& arrival, std::string text) {
+  if (text.size() > max_request_bytes) {
+    refuse_oversized(label, *arrival);
+  } else if (text.size() <= loop_decode_bytes) {
+    arrival->request = decode_request(text, settings_.bridge_key);
+  } else {
+    // Parsing megabytes takes the loop's time; a worker does it, and the loop admits the result.
+    auto submitted =
+        app.tasks().submit([weak = std::weak_ptr(app.core()), this, label, arrival,
+                            key = settings_.bridge_key, text = std::move(text)]() mutable {
+          auto decoded = std::make_shared<Result<Request>>(decode_request(text, key));
+          text = {};
+          auto core = weak.lock();
+          if (!core) return;
+          (void)AppHandle(core).post([weak, this, label, arrival, decoded] {
+            auto core = weak.lock();
+            if (!core) return;
+            arrival->request = std::move(*decoded);
+            admit_ready(AppHandle(std::move(core)), label);
+          });
+        });
+    if (submitted) return;
+    arrival->request = std::unexpected(submitted.error());
+  }
+  admit_ready(app, label);
+}
+
+void Bridge::refuse_oversized(const std::string& label, Arrival& arrival) {
+  arrival.request = fail(ErrorKind::invalid, std::string(oversize_refusal_text));
+  // The page hears of each one; the log once per document, without the content.
+  auto& reported = oversize_reported_[label];
+  if (reported == arrival.document + 1) return;
+  reported = arrival.document + 1;
+  const std::string line = "velmo: web view `" + label +
+                           "`: " + std::string(oversize_refusal_text) +
+                           " (further ones of this document go unreported)\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void Bridge::admit_ready(const AppHandle& app, const std::string& label) {
+  // Looked up afresh each time: a command may lead to another message of the same page.
+  for (;;) {
+    auto found = arrivals_.find(label);
+    if (found == arrivals_.end()) return;
+    auto& queue = found->second;
+    if (queue.empty()) {
+      arrivals_.erase(found);
+      return;
+    }
+    if (!queue.front()->request) return;
+    const std::shared_ptr<Arrival> arrival = std::move(queue.front());
+    queue.pop_front();
+    admit(app, *arrival);
+  }
+}
+
+void Bridge::admit(const AppHandle& app, Arrival& arrival) {
+  auto record = arrival.webview.lock();
+  if (!record) return;
+  const WebViewHandle webview(std::move(record));
+  // A request of a document that is gone has no page to act for.
+  if (pages_->document(webview.label()) != arrival.document) {
+    arrival.reply(false, "the document that sent the request is gone");
+    return;
+  }
+  Result<Request>& request = *arrival.request;
+  if (!request) {
+    arrival.reply(false, request.error().message);
+    return;
+  }
+  Responder responder(reply_sink(app, request->callback, std::move(arrival.reply)));
 
   const WindowHandle window = webview.window();
-  const url::Url* page = page_address(message.origin_url);
+  const url::Url* page = page_address(arrival.origin_url);
   if (page == nullptr || !settings_.authority) {
     responder.reject(refusal_text(request->cmd));
     return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -46,6 +48,21 @@ class Bridge : public PageBridge {
   std::shared_ptr<Channel> channel(const WebViewHandle& webview, std::uint64_t id);
 
  private:
+  // A request of the page on its way to admission.
+  struct Arrival {
+    std::weak_ptr<detail::WebViewRecord> webview;
+    std::uint64_t document = 0;
+    std::string origin_url;
+    platform::ScriptReply reply;
+    std::optional<Result<Request>> request;  // once decoded
+  };
+
+  void received(const AppHandle& app, const std::string& label,
+                const std::shared_ptr<Arrival>& arrival, std::string text);
+  void refuse_oversized(const std::string& label, Arrival& arrival);
+  // Admits the decoded requests at the head of the web view's queue, in the order they came.
+  void admit_ready(const AppHandle& app, const std::string& label);
+  void admit(const AppHandle& app, Arrival& arrival);
   void dispatch(const Request& request, Invocation call, Responder responder);
 
   // The calling page's address, parsed once per address rather than once per call.
@@ -55,6 +72,11 @@ class Bridge : public PageBridge {
   std::mutex authority_mutex_;
 
   // Loop thread only.
+  // Per web view, the requests not yet admitted, oldest first: one decoded on a worker holds back
+  // those after it, so that calls take effect in the order the page made them.
+  std::map<std::string, std::deque<std::shared_ptr<Arrival>>, std::less<>> arrivals_;
+  // Per web view, the document an oversized request was last reported for.
+  std::map<std::string, std::uint64_t, std::less<>> oversize_reported_;
   std::string last_address_;
   std::optional<url::Url> last_page_;
   std::shared_ptr<PageSet> pages_;

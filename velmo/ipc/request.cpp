@@ -108,16 +108,6 @@ class StrictBuilder : public nlohmann::json_sax<json> {
   std::vector<Frame> stack_;
 };
 
-// Equal length and content, in time that does not depend on where they differ.
-bool same_key(std::string_view given, std::string_view expected) {
-  if (given.size() != expected.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < given.size(); ++i) {
-    difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-  }
-  return difference == 0;
-}
-
 std::unexpected<Error> invalid(std::string text) {
   return fail(ErrorKind::parse, "invalid request: " + std::move(text));
 }
@@ -135,25 +125,39 @@ Result<std::uint64_t> call_id(const json& object, const char* name) {
   return invalid(std::string("`") + name + "` must lie between 1 and 2^53 - 1");
 }
 
-constexpr std::string_view known_members[] = {"cmd",     "callback", "error",
-                                              "payload", "options",  "key"};
+constexpr std::string_view known_members[] = {"cmd", "callback", "error", "payload", "options"};
 
 }  // namespace
 
+bool carries_key(std::string_view head, std::string_view bridge_key) {
+  if (head.size() != bridge_key.size() + 1) return false;
+  // Every byte is looked at, wherever the first difference is.
+  unsigned char difference = static_cast<unsigned char>(head.back() ^ key_separator);
+  for (std::size_t i = 0; i < bridge_key.size(); ++i) {
+    difference |= static_cast<unsigned char>(head[i] ^ bridge_key[i]);
+  }
+  return difference == 0;
+}
+
 Result<Request> decode_request(std::string_view text, std::string_view bridge_key) {
+  if (!carries_key(text.substr(0, bridge_key.size() + 1), bridge_key)) {
+    return fail(ErrorKind::parse, std::string(key_refusal_text));
+  }
+  if (text.size() > max_request_bytes) {
+    return fail(ErrorKind::invalid, std::string(oversize_refusal_text));
+  }
+  return decode_request_body(text.substr(bridge_key.size() + 1));
+}
+
+Result<Request> decode_request_body(std::string_view json_text) {
   StrictBuilder builder;
-  const bool parsed = json::sax_parse(text.begin(), text.end(), &builder,
+  const bool parsed = json::sax_parse(json_text.begin(), json_text.end(), &builder,
                                       nlohmann::detail::input_format_t::json, true);
   if (!parsed || builder.failure) {
     return invalid(builder.failure.value_or("not JSON text"));
   }
   const json& object = builder.root;
-  if (!object.is_object()) return fail(ErrorKind::parse, std::string(key_refusal_text));
-  auto key = object.find("key");
-  if (key == object.end() || !key->is_string() ||
-      !same_key(key->get_ref<const std::string&>(), bridge_key)) {
-    return fail(ErrorKind::parse, std::string(key_refusal_text));
-  }
+  if (!object.is_object()) return invalid("not a JSON object");
 
   Request request;
   for (const auto& repeated : builder.repeated) {

@@ -14,15 +14,15 @@
 //
 // Wire format (the native decoder implements exactly this):
 //
-// Request: one call of post(text), where text is the JSON text of an object with these
-// members (in no fixed order):
+// Request: one call of post(text), where text is the bridge key, a line feed, and the JSON text
+// of an object with these members (in no fixed order):
 //   "cmd"      string   the command key exactly as the page gave it
 //   "callback" integer  id of this call; > 0, unique within the page's life
 //   "error"    integer  second id of this call (callback + 1), for answers by evaluated script
 //   "payload"  any      the arguments: an object, or an array of bytes for raw data
 //   "options"  object   absent, or the caller's options (e.g. {"headers": {...}})
-//   "key"      string   the bridge key; always the last member
-// Typed arrays and ArrayBuffers in the payload travel as arrays of byte values.
+// Typed arrays and ArrayBuffers in the payload travel as arrays of byte values. The key comes
+// first so that the native side refuses a message without it after a look at its first bytes.
 //
 // Reply: the handler answers each request once, in one of two ways.
 //   a) The promise of post resolves with the JSON text of
@@ -61,7 +61,7 @@
   });
   // Held only here: no property, no function source and no argument of a page-visible call
   // ever carries it.
-  const keyMember = ',"key":' + JSON.stringify(__VELMO_BRIDGE_KEY__) + "}";
+  const keyPrefix = __VELMO_BRIDGE_KEY__ + "\n";
 
   // Taken now, before the page runs, so later replacements by the page never see a request.
   const apply = Reflect.apply;
@@ -164,10 +164,8 @@
       let text;
       try {
         const body = encode({ cmd, callback, error, payload, options });
-        if (typeof body !== "string" || body[body.length - 1] !== "}") {
-          throw new TypeError("the request could not be encoded");
-        }
-        text = body.slice(0, -1) + keyMember;
+        if (typeof body !== "string") throw new TypeError("the request could not be encoded");
+        text = keyPrefix + body;
       } catch (e) {
         settle(false, errorText(e));
         return;

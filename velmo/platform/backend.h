@@ -228,9 +228,35 @@ struct WebViewOptions {
   CompositingPolicy compositing = CompositingPolicy::engine_default;
 };
 
+// The text of one page message. It stays with the engine until it is read, so that a message
+// can be refused by its size and its first bytes without a copy of the rest. Loop thread.
+class MessageText {
+ public:
+  virtual ~MessageText() = default;
+  // No more than the size of the UTF-8 text, in bytes; the size itself where the engine knows it.
+  virtual std::size_t size_floor() const = 0;
+  // The first `count` bytes of the UTF-8 text, or all of a shorter one.
+  virtual std::string head(std::size_t count) const = 0;
+  // The whole UTF-8 text, handed to `done` on the loop thread, before read returns or later: an
+  // engine may read a long text a piece at a time so that the loop runs in between.
+  virtual void read(std::move_only_function<void(std::string)> done) = 0;
+};
+
+// A text the backend already holds whole.
+class HeldText final : public MessageText {
+ public:
+  explicit HeldText(std::string text) : text_(std::move(text)) {}
+  std::size_t size_floor() const override { return text_.size(); }
+  std::string head(std::size_t count) const override { return text_.substr(0, count); }
+  void read(std::move_only_function<void(std::string)> done) override { done(std::move(text_)); }
+
+ private:
+  std::string text_;
+};
+
 // One message a page sent through the script-message channel.
 struct ScriptMessage {
-  std::string body;
+  std::shared_ptr<MessageText> text;
   // The sending document's current address as the engine reports it (never taken from `body`).
   std::string origin_url;
   bool from_main_frame = true;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "velmo/core/bridge_script.h"
 #include "velmo/platform/gtk/gtk_backend.h"
 #include "velmo/platform/gtk/gtk_utils.h"
+#include "velmo/platform/gtk/jsc_message_text.h"
 #include "velmo/platform/gtk/wkg_webview.h"
 
 namespace velmo::platform {
@@ -35,6 +37,18 @@ std::string data_url(const char* html) {
 }
 
 enum class Answer { ok, refuse, drop, from_worker, dropped_on_worker };
+
+// A message as the test keeps it: short texts are read at once.
+struct Received {
+  std::string body;
+  std::string origin_url;
+};
+
+std::string read_now(MessageText& text) {
+  std::string out;
+  text.read([&out](std::string whole) { out = std::move(whole); });
+  return out;
+}
 
 class GtkWebViewTest : public ::testing::Test {
  protected:
@@ -72,9 +86,10 @@ class GtkWebViewTest : public ::testing::Test {
     options.initialization_scripts = std::move(scripts);
     WebViewCallbacks callbacks;
     callbacks.on_script_message = [this](ScriptMessage message, ScriptReply reply) {
-      log_.push_back("message " + message.body);
-      messages_.push_back(message);
-      if (message.body.starts_with("{")) {
+      const Received received{read_now(*message.text), message.origin_url};
+      log_.push_back("message " + received.body);
+      messages_.push_back(received);
+      if (received.body.starts_with("{") || received.body.starts_with("0123")) {
         if (answer_ == Answer::ok) reply(true, "pong \"quoted\"");
         if (answer_ == Answer::refuse) reply(false, "Command x not allowed by ACL");
         if (answer_ == Answer::from_worker || answer_ == Answer::dropped_on_worker) {
@@ -101,7 +116,7 @@ class GtkWebViewTest : public ::testing::Test {
     return std::move(*made);
   }
 
-  const ScriptMessage* find(std::string_view prefix) const {
+  const Received* find(std::string_view prefix) const {
     for (const auto& message : messages_) {
       if (message.body.starts_with(prefix)) return &message;
     }
@@ -113,7 +128,7 @@ class GtkWebViewTest : public ::testing::Test {
   std::unique_ptr<Window> window_;
   std::unique_ptr<WebView> view_;
   std::filesystem::path data_root_;
-  std::vector<ScriptMessage> messages_;
+  std::vector<Received> messages_;
   std::vector<std::string> loaded_;
   std::vector<std::string> log_;  // commits and messages, in order
   Answer answer_ = Answer::ok;
@@ -142,7 +157,7 @@ TEST_F(GtkWebViewTest, MessagesCarryTheEnginesAddressAndGetTheirAnswer) {
     view_ = std::move(*view);
 
     ASSERT_TRUE(pump_until([&] { return find("reply:") || find("error:"); }, 20));
-    const ScriptMessage* ask = find("{");
+    const Received* ask = find("{");
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->body, R"({"ask":"first+second","origin":"https://claimed.example"})");
     EXPECT_EQ(ask->origin_url, view_->url());
@@ -252,13 +267,14 @@ TEST_F(GtkWebViewTest, TheBridgeServesTheTopFrameWithItsLabelsAndStandsDownInSub
       pump_until([&] { return find("frame:") != nullptr && find("labels:") != nullptr; }, 20));
   EXPECT_EQ(find("frame:")->body, "frame:undefined");
   EXPECT_EQ(find("labels:")->body, R"(labels:{"window":"main","webview":"side-view"})");
-  // The top frame's request went through the handler, key and all; the sub-frame sent none.
-  const ScriptMessage* request = find("{");
+  // The top frame's request went through the handler, key first; the sub-frame sent none.
+  const std::string key_line = "0123456789abcdefghij\n";
+  const Received* request = find(key_line);
   ASSERT_NE(request, nullptr);
-  EXPECT_NE(request->body.find(R"("cmd":"plugin:app|version")"), std::string::npos);
-  EXPECT_NE(request->body.find(R"("key":"0123456789abcdefghij")"), std::string::npos);
+  EXPECT_NE(request->body.find(R"({"cmd":"plugin:app|version")"), std::string::npos);
+  EXPECT_EQ(request->body.find("key"), std::string::npos);
   int requests = 0;
-  for (const auto& message : messages_) requests += message.body.starts_with("{") ? 1 : 0;
+  for (const auto& message : messages_) requests += message.body.starts_with(key_line) ? 1 : 0;
   EXPECT_EQ(requests, 1);
 }
 
@@ -271,26 +287,54 @@ TEST_F(GtkWebViewTest, OneWebViewPerWindow) {
   EXPECT_EQ(second.error().kind, ErrorKind::unsupported);
 }
 
-TEST(ScriptMessageText, StringsAsTheyAreOtherValuesAsJson) {
+TEST(ScriptMessageText, StringsAreReadOnlyAsFarAsAskedOtherValuesCarryNone) {
   gtk::g_object_ptr<JSCContext> context(jsc_context_new());
   struct Case {
     const char* script;
     std::string text;
+    std::size_t floor;
+    std::string head4;
   };
   const Case cases[] = {
-      {"'a\"b'", "a\"b"},
-      {"'\\u4e2d\\u6587'", "中文"},
-      {"'nul\\u0000inside'", std::string("nul\0inside", 10)},
-      {"42", "42"},
-      {"({b: [1, null]})", R"({"b":[1,null]})"},
-      {"null", "null"},
-      {"undefined", ""},
+      {"'a\"b'", "a\"b", 3, "a\"b"},
+      {"'\\u4e2d\\u6587'", "中文", 2, "中\xe6"},
+      {"'nul\\u0000inside'", std::string("nul\0inside", 10), 10, std::string("nul\0", 4)},
+      // A pair of surrogates at the cut comes whole, then cut by bytes.
+      {"'abc\\ud83d\\ude00'", "abc\xf0\x9f\x98\x80", 5, "abc\xf0"},
+      {"''", "", 0, ""},
+      {"42", "", 0, ""},
+      {"({b: [1, null], toString() { throw 1; }})", "", 0, ""},
+      {"null", "", 0, ""},
+      {"undefined", "", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     gtk::g_object_ptr<JSCValue> value(jsc_context_evaluate(context.get(), c.script, -1));
-    EXPECT_EQ(gtk::script_message_text(value.get()), c.text);
+    auto text = gtk::script_message_text(value.get());
+    EXPECT_EQ(text->size_floor(), c.floor);
+    EXPECT_EQ(text->head(4), c.head4);
+    EXPECT_EQ(read_now(*text), c.text);
   }
+}
+
+TEST(ScriptMessageText, ALongStringIsReadAPieceATurnAndComesWhole) {
+  gtk::g_object_ptr<JSCContext> context(jsc_context_new());
+  // Two and a half pieces, with a surrogate pair across the first cut.
+  const std::size_t piece = gtk::text_piece_units;
+  const std::string script = "'a'.repeat(" + std::to_string(piece - 1) +
+                             ") + '\\ud83d\\ude00' + 'b'.repeat(" +
+                             std::to_string(piece + piece / 2) + ")";
+  gtk::g_object_ptr<JSCValue> value(jsc_context_evaluate(context.get(), script.c_str(), -1));
+  auto text = gtk::script_message_text(value.get());
+  EXPECT_EQ(text->size_floor(), 2 * piece + piece / 2 + 1);
+  std::optional<std::string> read;
+  text->read([&read](std::string whole) { read = std::move(whole); });
+  EXPECT_FALSE(read) << "read in one go";
+  ASSERT_TRUE(pump_until([&] { return read.has_value(); }, 20));
+  const std::string expected =
+      std::string(piece - 1, 'a') + "\xf0\x9f\x98\x80" + std::string(piece + piece / 2, 'b');
+  EXPECT_EQ(read->size(), expected.size());
+  EXPECT_TRUE(*read == expected);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-"""Pages of the own origin that try to freeze, probe or disarm the real client.
+"""Pages of the own origin, of another one and in a cross-origin frame that try to freeze, probe
+or disarm the real client.
 
 Usage: hostile_cases.py --client PATH --artifacts DIR --icons DIR CASE
 Exits 77 (skipped) when the client has not been built.
@@ -18,7 +19,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "commands"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tray"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "single_instance"))
 from case_runner import run_cases  # noqa: E402
-from bridge_cases import TITLE, page, start, wait_results  # noqa: E402
+from bridge_cases import KEY_REFUSAL, TITLE, other_origin, page, start, wait_results  # noqa: E402
 from command_cases import calls_page, main_window, ok  # noqa: E402
 from second_launch_cases import assert_raised, ended_quietly, hide, launch  # noqa: E402
 from tray_cases import Watcher, menu_entries  # noqa: E402
@@ -93,6 +94,91 @@ def case_own_objects(desktop, args):
     ended_quietly(second, timeout=20)
     assert_raised(desktop, window)
     assert first.alive(), first.output()
+
+
+# What the UI process may grow by while a frame posts 100 MB without the key. The engine holds
+# three copies of such a message on its way in (the bytes received from the web process, the
+# string decoded from them, the string it hands the handler): about 300 MB, all before the
+# handler runs. Half a copy more would be ours, and the handler only looks at the first bytes.
+FLOOD_BYTES = 100_000_000
+FLOOD_GROWTH_BOUND = FLOOD_BYTES * 7 // 2
+
+
+def memory_kib(pid: int, field: str) -> int:
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith(field + ":"):
+            return int(line.split()[1])
+    raise AssertionError(f"no {field} for process {pid}")
+
+
+def case_keyless_flood(desktop, args):
+    """A cross-origin frame posts 100 MB without the key while the own page keeps calling: every
+    own call is answered and the UI process grows by less than the bound. The page's latencies
+    are printed, not judged."""
+    frame = page(f"""
+    addEventListener("message", async (event) => {{
+      if (event.data !== "go") return;
+      const began = performance.now();
+      const text = '{{"cmd":"plugin:app|version","callback":1,"error":2,"payload":[' +
+                   "1,".repeat({FLOOD_BYTES // 2} - 1) + '1]}}';
+      text.charCodeAt(text.length >> 1);  // made whole here, not inside the post
+      const built = performance.now();
+      const posting = post(text);
+      const posted = performance.now();
+      const settled = await outcome(posting);
+      parent.postMessage({{settled, length: text.length, build_ms: built - began,
+                          post_ms: posted - built, answer_ms: performance.now() - posted}}, "*");
+    }});
+    parent.postMessage("frame ready", "*");
+""")
+    other = other_origin(desktop, {"frame.html": frame})
+    body = """
+    const ipc = window.__VELMO_IPC__;
+    const framed = new Promise((resolve) => addEventListener("message", (event) => {
+      if (event.data === "frame ready") resolve();
+    }));
+    let settled = null;
+    addEventListener("message", (event) => { if (event.data && event.data.settled) settled = event.data; });
+    await framed;
+    report("ready", true);
+    while (!(await fetch("/go", {cache: "no-store"})).ok) await new Promise((r) => setTimeout(r, 50));
+    const latencies = [];
+    const answers = [];
+    document.querySelector("iframe").contentWindow.postMessage("go", "*");
+    let after = 0;
+    while (after < 50 && latencies.length < 100000) {
+      const started = performance.now();
+      answers.push(await outcome(ipc.invoke("plugin:app|version")));
+      latencies.push(performance.now() - started);
+      if (settled) after += 1;
+    }
+    const sorted = [...latencies].sort((a, b) => a - b);
+    report("calls", {count: answers.length, answered: answers.filter((a) => a.ok && a.value === "1.0.0").length,
+                     max: sorted[sorted.length - 1], median: sorted[sorted.length >> 1],
+                     p99: sorted[Math.floor(sorted.length * 0.99)], slowest: sorted.slice(-3).reverse()});
+    report("frame", settled);
+"""
+    html = f'<iframe src="http://127.0.0.1:{other.port}/frame.html"></iframe>'
+    server, client = start(desktop, args, page(body, html))
+    wait_results(server, client, ["ready"])
+    before = memory_kib(client.process.pid, "VmHWM")
+    (desktop.workdir / "own" / "go").write_text("go")
+    got = wait_results(server, client, ["calls", "frame"], timeout=120)
+    peak = memory_kib(client.process.pid, "VmHWM")
+    calls = got["calls"]
+    slowest = ", ".join(f"{ms:.0f}" for ms in calls["slowest"])
+    print(f"own calls during the flood: {calls['count']}, latency median {calls['median']:.2f} ms, "
+          f"slowest {slowest} ms; UI process peak "
+          f"{before // 1024} MiB before, {peak // 1024} MiB after; in the frame: string made in "
+          f"{got['frame']['build_ms']:.0f} ms, posted in {got['frame']['post_ms']:.0f} ms, "
+          f"answered {got['frame']['answer_ms']:.0f} ms later")
+    assert calls["answered"] == calls["count"], calls
+    assert got["frame"]["length"] >= FLOOD_BYTES, got["frame"]
+    assert got["frame"]["settled"]["ok"] is False, got["frame"]
+    assert got["frame"]["settled"]["error"] in (KEY_REFUSAL, "no handler"), got["frame"]
+    grown = (peak - before) * 1024
+    assert grown < FLOOD_GROWTH_BOUND, f"the UI process grew by {grown // 2**20} MiB"
+    assert client.alive(), client.output()
 
 
 if __name__ == "__main__":

@@ -16,13 +16,15 @@ namespace {
 constexpr std::string_view kKey = "fuzz-key-0123456789a";
 
 std::string wrap(unsigned mode, std::string_view rest) {
-  const std::string key_member = ",\"key\":\"" + std::string(kKey) + "\"}";
-  switch (mode % 3) {
+  const std::string key_line = std::string(kKey) + "\n";
+  switch (mode % 4) {
     case 1:  // the payload
-      return R"({"cmd":"plugin:app|version","callback":1,"error":2,"payload":)" +
-             std::string(rest) + key_member;
-    case 2:  // the members before the key
-      return "{" + std::string(rest) + key_member;
+      return key_line + R"({"cmd":"plugin:app|version","callback":1,"error":2,"payload":)" +
+             std::string(rest) + "}";
+    case 2:  // the members
+      return key_line + "{" + std::string(rest) + "}";
+    case 3:  // the body
+      return key_line + std::string(rest);
     default: return std::string(rest);
   }
 }

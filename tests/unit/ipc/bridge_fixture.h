@@ -97,12 +97,9 @@ struct BridgeApp {
 
   std::string request(std::string_view cmd, const nlohmann::json& payload, std::uint64_t callback,
                       std::string_view with_key = {}) const {
-    nlohmann::json body = {{"cmd", cmd},
-                           {"callback", callback},
-                           {"error", callback + 1},
-                           {"payload", payload},
-                           {"key", with_key.empty() ? key : std::string(with_key)}};
-    return body.dump();
+    const nlohmann::json body = {
+        {"cmd", cmd}, {"callback", callback}, {"error", callback + 1}, {"payload", payload}};
+    return (with_key.empty() ? key : std::string(with_key)) + key_separator + body.dump();
   }
   // Callback 0 takes the next pair of ids, as the page's counter does.
   std::shared_ptr<platform::headless::HeadlessWebView::Reply> call(

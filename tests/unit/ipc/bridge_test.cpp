@@ -91,9 +91,10 @@ TEST(IpcBridge, RefusesWithoutTheKeyOrFromASubFrameBeforeAnythingRuns) {
     std::string wrong = self.key;
     wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
     got.push_back(*page.page_sends(self.request("plugin:app|version", json::object(), 1, wrong)));
-    json no_key = json::parse(self.request("plugin:app|version", json::object(), 3));
-    no_key.erase("key");
-    got.push_back(*page.page_sends(no_key.dump()));
+    const std::string with_key = self.request("plugin:app|version", json::object(), 3);
+    got.push_back(*page.page_sends(with_key.substr(with_key.find('\n') + 1)));
+    // Too long for a request, but the missing key is what it hears of.
+    got.push_back(*page.page_sends(std::string(max_request_bytes + 1, '{')));
     got.push_back(*page.page_sends(self.request("plugin:app|version", json::object(), 5),
                                    /*from_main_frame=*/false));
     self.app->handle().exit(0);
@@ -105,6 +106,64 @@ TEST(IpcBridge, RefusesWithoutTheKeyOrFromASubFrameBeforeAnythingRuns) {
     EXPECT_EQ(reply.body, key_refusal_text);
   }
   EXPECT_TRUE(app.group->calls.empty());
+}
+
+TEST(IpcBridge, ARequestAboveTheBoundIsRefusedWithItsText) {
+  std::shared_ptr<platform::headless::HeadlessWebView::Reply> over, after;
+  BridgeApp app([&](BridgeApp& self) {
+    const std::string small = self.request("plugin:app|version", json::object(), 1);
+    over = self.page().page_sends(small + std::string(max_request_bytes + 1 - small.size(), ' '));
+    after = self.call("plugin:app|version", json::object(), 3);
+    self.app->handle().exit(0);
+  });
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_TRUE(over->answered);
+  EXPECT_FALSE(over->ok);
+  EXPECT_EQ(over->body, oversize_refusal_text);
+  EXPECT_EQ(reply_of(*after), answer(3, true, "1.0.0"));
+  EXPECT_EQ(app.group->calls, (std::vector<std::string>{"version"}));
+}
+
+// A request long enough to be decoded on a worker holds back the calls after it, so that they
+// take effect in the order the page made them; one whose document is gone meanwhile is dropped.
+TEST(IpcBridge, ALongRequestKeepsItsPlaceAndDiesWithItsDocument) {
+  using Reply = platform::headless::HeadlessWebView::Reply;
+  const json long_payload = {{"filler", std::string(2 * loop_decode_bytes, 'x')}};
+  std::vector<std::shared_ptr<Reply>> replies;
+  bool answered_at_once = true;
+  std::vector<std::string> calls_at_once;
+  int open = 4;
+  BridgeApp app([&](BridgeApp& self) {
+    auto& page = self.page();
+    const auto count = [&open, handle = self.app->handle()](const Reply&) {
+      if (--open == 0) handle.exit(0);
+    };
+    replies.push_back(
+        page.page_sends(self.request("plugin:app|version", long_payload, 1), true, count));
+    replies.push_back(page.page_sends(
+        self.request("plugin:app|name", json::object(), 3), true, [&, count](const Reply& reply) {
+          count(reply);
+          // Still being decoded when the page moves on; the new document's call waits for it.
+          replies.push_back(
+              page.page_sends(self.request("plugin:app|identifier", long_payload, 5), true, count));
+          page.page_commits(testing::kOwnOrigin + std::string("next"));
+          replies.push_back(
+              page.page_sends(self.request("plugin:app|version", json::object(), 7), true, count));
+        }));
+    answered_at_once = replies[0]->answered || replies[1]->answered;
+    calls_at_once = self.group->calls;
+  });
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_FALSE(answered_at_once);
+  EXPECT_TRUE(calls_at_once.empty());
+  ASSERT_EQ(replies.size(), 4u);
+  EXPECT_EQ(reply_of(*replies[0]), answer(1, true, "1.0.0"));
+  EXPECT_EQ(reply_of(*replies[1]), answer(3, false, "Command name not found"));
+  EXPECT_TRUE(replies[2]->answered);
+  EXPECT_FALSE(replies[2]->ok);
+  EXPECT_EQ(replies[2]->body, "the document that sent the request is gone");
+  EXPECT_EQ(reply_of(*replies[3]), answer(7, true, "1.0.0"));
+  EXPECT_EQ(app.group->calls, (std::vector<std::string>{"version", "name", "version"}));
 }
 
 TEST(IpcBridge, APageOfAnotherOriginIsRemoteAndRefused) {

@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kKey = "0123456789abcdefghij";
 
 std::string with_key(std::string members) {
-  return "{" + members + ",\"key\":\"" + std::string(kKey) + "\"}";
+  return std::string(kKey) + "\n{" + members + "}";
 }
 
 const std::string kGood = R"("cmd":"plugin:app|version","callback":1,"error":2,"payload":{})";
@@ -35,16 +35,11 @@ TEST(IpcRequest, DecodesStrictlyOrRefusesWithTheExactText) {
        with_key(R"("cmd":"x","callback":9007199254740990,)"
                 R"("error":9007199254740991,"payload":null)"),
        std::nullopt},
-      // The key decides first, whatever else is wrong.
-      {"no key", "{" + kGood + "}", refused},
-      {"wrong key", "{" + kGood + R"(,"key":"0123456789abcdefghiJ"})", refused},
-      {"key prefix only", "{" + kGood + R"(,"key":"0123456789"})", refused},
-      {"key longer", "{" + kGood + R"(,"key":"0123456789abcdefghijk"})", refused},
-      {"key not a string", "{" + kGood + R"(,"key":12345})", refused},
-      {"wrong key and bad cmd", R"({"cmd":7,"key":"nope"})", refused},
-      {"empty text", "", unreadable, false},
-      {"not JSON", "cmd=plugin:app|version", unreadable, false},
-      {"array", "[" + std::string("\"") + std::string(kKey) + "\"]", refused},
+      {"nothing after the key", std::string(kKey) + "\n", unreadable, false},
+      {"not JSON", std::string(kKey) + "\ncmd=plugin:app|version", unreadable, false},
+      {"array", std::string(kKey) + "\n[1]", "invalid request: not a JSON object"},
+      {"key as a member", with_key(kGood + R"(,"key":"0123456789abcdefghij")"),
+       "invalid request: unknown member `key`"},
       {"truncated", with_key(kGood).substr(0, 30), unreadable, false},
       {"trailing garbage", with_key(kGood) + "x", unreadable, false},
       {"invalid UTF-8",
@@ -102,6 +97,54 @@ TEST(IpcRequest, DecodesStrictlyOrRefusesWithTheExactText) {
       else
         EXPECT_TRUE(decoded.error().message.starts_with(*c.error)) << decoded.error().message;
     }
+  }
+}
+
+// The key line is looked at before anything else, and the bound before the body is parsed.
+TEST(IpcRequest, TheKeyLineAndTheBoundComeBeforeTheBody) {
+  // A request of exactly `size` bytes, its payload string filling what the rest leaves.
+  const auto sized = [](std::string_view line, std::size_t size) {
+    const std::string head = std::string(line) + R"({"cmd":"x","callback":1,"error":2,"payload":")";
+    const std::string tail = "\"}";
+    return head + std::string(size - head.size() - tail.size(), 'a') + tail;
+  };
+  const std::string key_line = std::string(kKey) + "\n";
+  const std::string refused(key_refusal_text);
+  const std::string oversized(oversize_refusal_text);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::string> error;  // nothing: decodes
+    bool whole = true;                 // false: the error starts with `error`
+  };
+  const Case cases[] = {
+      {"the key line", key_line + "{" + kGood + "}", std::nullopt},
+      {"no key", "{" + kGood + "}", refused},
+      {"wrong key of the same length", "0123456789abcdefghiJ\n{" + kGood + "}", refused},
+      {"wrong first byte", "x123456789abcdefghij\n{" + kGood + "}", refused},
+      {"the key without its line feed", std::string(kKey) + "{" + kGood + "}", refused},
+      {"the key and one byte more", std::string(kKey) + "k\n{" + kGood + "}", refused},
+      {"shorter than the key line", std::string(kKey.substr(0, 7)), refused},
+      {"the key alone", std::string(kKey), refused},
+      {"empty text", "", refused},
+      {"the key line, then bad JSON", key_line + R"({"cmd":)",
+       "invalid request: not JSON text at byte ", false},
+      {"at the bound", sized(key_line, max_request_bytes), std::nullopt},
+      {"above the bound", sized(key_line, max_request_bytes + 1), oversized},
+      {"above the bound without the key", sized("k\n", max_request_bytes + 1), refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto decoded = decode_request(c.text, kKey);
+    if (!c.error) {
+      EXPECT_TRUE(decoded) << decoded.error().message.substr(0, 200);
+      continue;
+    }
+    ASSERT_FALSE(decoded);
+    if (c.whole)
+      EXPECT_EQ(decoded.error().message, *c.error);
+    else
+      EXPECT_TRUE(decoded.error().message.starts_with(*c.error)) << decoded.error().message;
   }
 }
 

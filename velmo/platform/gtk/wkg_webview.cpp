@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "velmo/diag/startup_marks.h"
+#include "velmo/platform/gtk/jsc_message_text.h"
 #include "velmo_platform_gtk_embedded.h"
 
 namespace velmo::platform::gtk {
@@ -80,19 +81,6 @@ void PendingReply::answer(bool ok, std::string body) {
 std::string_view webkit_script_transport() {
   const auto bytes = embedded::webkit_transport_js();
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::string script_message_text(JSCValue* value) {
-  if (value == nullptr) return {};
-  if (jsc_value_is_string(value)) {
-    g_bytes_ptr bytes(jsc_value_to_string_as_bytes(value));
-    if (!bytes) return {};
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-    return data != nullptr ? std::string(data, size) : std::string();
-  }
-  g_str_ptr json(jsc_value_to_json(value, 0));
-  return json ? std::string(json.get()) : std::string();
 }
 
 Result<std::unique_ptr<WkgWebView>> WkgWebView::create(GtkWindowImpl& host,
@@ -195,7 +183,7 @@ gboolean WkgWebView::on_script_message(WebKitUserContentManager*, JSCValue* valu
     return TRUE;
   }
   ScriptMessage message;
-  message.body = script_message_text(value);
+  message.text = script_message_text(value);
   // The sender is whatever document the engine shows now; nothing in the message decides it.
   // This handler does not learn the sending frame, so sub-frames are kept out by injecting the
   // bridge (and its key) into top frames only.

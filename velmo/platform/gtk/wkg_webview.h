@@ -48,7 +48,4 @@ class WkgWebView final : public WebView {
   std::vector<SignalConnection> signals_;
 };
 
-// The body of a script message as text: strings as they are, other values as JSON.
-std::string script_message_text(JSCValue* value);
-
 }  // namespace velmo::platform::gtk

@@ -178,15 +178,16 @@ std::shared_ptr<HeadlessWebView::Reply> HeadlessWebView::page_sends(
     std::string body, bool from_main_frame, std::function<void(const Reply&)> on_answer) {
   auto reply = std::make_shared<Reply>();
   if (!callbacks_.on_script_message) return reply;
-  callbacks_.on_script_message(ScriptMessage{std::move(body), url_, from_main_frame},
-                               [reply, on_answer](bool ok, std::string answer) {
-                                 ++reply->answers;
-                                 reply->answered_on = std::this_thread::get_id();
-                                 reply->answered = true;
-                                 reply->ok = ok;
-                                 reply->body = std::move(answer);
-                                 if (on_answer) on_answer(*reply);
-                               });
+  callbacks_.on_script_message(
+      ScriptMessage{std::make_shared<HeldText>(std::move(body)), url_, from_main_frame},
+      [reply, on_answer](bool ok, std::string answer) {
+        ++reply->answers;
+        reply->answered_on = std::this_thread::get_id();
+        reply->answered = true;
+        reply->ok = ok;
+        reply->body = std::move(answer);
+        if (on_answer) on_answer(*reply);
+      });
   return reply;
 }
 
