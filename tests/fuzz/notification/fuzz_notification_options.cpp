@@ -17,8 +17,6 @@ namespace {
 
 using namespace velmo::plugins::notification;
 
-constexpr std::string_view kKey = "fuzz-key-0123456789a";
-
 void check(bool holds) {
   if (!holds) std::abort();
 }
@@ -29,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view options(reinterpret_cast<const char*>(data), size);
   const std::string text = R"({"cmd":"plugin:notification|notify","callback":1,"error":2,)"
                            R"("payload":{"options":)" +
-                           std::string(options) + R"(},"key":")" + std::string(kKey) + "\"}";
-  auto request = velmo::ipc::decode_request(text, kKey);
+                           std::string(options) + "}}";
+  auto request = velmo::ipc::decode_request_body(text);
   if (!request || !request->payload.is_object() || !request->payload.contains("options")) {
     return 0;
   }

@@ -13,11 +13,10 @@
 namespace velmo::plugins::notification {
 
 inline ipc::Request page_arguments(std::string_view arguments) {
-  constexpr std::string_view key = "0123456789abcdefghij";
   const std::string text = R"({"cmd":"plugin:notification|notify","callback":1,"error":2,)"
                            R"("payload":)" +
-                           std::string(arguments) + R"(,"key":")" + std::string(key) + "\"}";
-  auto request = ipc::decode_request(text, key);
+                           std::string(arguments) + "}";
+  auto request = ipc::decode_request_body(text);
   if (!request) {
     ADD_FAILURE() << "not a page request: " << arguments << ": " << request.error().message;
     return {};
