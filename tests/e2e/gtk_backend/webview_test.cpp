@@ -287,7 +287,7 @@ TEST_F(GtkWebViewTest, OneWebViewPerWindow) {
   EXPECT_EQ(second.error().kind, ErrorKind::unsupported);
 }
 
-TEST(ScriptMessageText, StringsAreReadOnlyAsFarAsAskedOtherValuesCarryNone) {
+TEST(ScriptMessageText, ShortStringsAsTheyAreOtherValuesCarryNone) {
   gtk::g_object_ptr<JSCContext> context(jsc_context_new());
   struct Case {
     const char* script;
@@ -297,10 +297,9 @@ TEST(ScriptMessageText, StringsAreReadOnlyAsFarAsAskedOtherValuesCarryNone) {
   };
   const Case cases[] = {
       {"'a\"b'", "a\"b", 3, "a\"b"},
-      {"'\\u4e2d\\u6587'", "中文", 2, "中\xe6"},
+      {"'\\u4e2d\\u6587'", "中文", 6, "中\xe6"},
       {"'nul\\u0000inside'", std::string("nul\0inside", 10), 10, std::string("nul\0", 4)},
-      // A pair of surrogates at the cut comes whole, then cut by bytes.
-      {"'abc\\ud83d\\ude00'", "abc\xf0\x9f\x98\x80", 5, "abc\xf0"},
+      {"'abc\\ud83d\\ude00'", "abc\xf0\x9f\x98\x80", 7, "abc\xf0"},
       {"''", "", 0, ""},
       {"42", "", 0, ""},
       {"({b: [1, null], toString() { throw 1; }})", "", 0, ""},
@@ -327,6 +326,8 @@ TEST(ScriptMessageText, ALongStringIsReadAPieceATurnAndComesWhole) {
   gtk::g_object_ptr<JSCValue> value(jsc_context_evaluate(context.get(), script.c_str(), -1));
   auto text = gtk::script_message_text(value.get());
   EXPECT_EQ(text->size_floor(), 2 * piece + piece / 2 + 1);
+  // The pair of surrogates at the cut comes whole, then cut by bytes.
+  EXPECT_EQ(text->head(piece), std::string(piece - 1, 'a') + "\xf0");
   std::optional<std::string> read;
   text->read([&read](std::string whole) { read = std::move(whole); });
   EXPECT_FALSE(read) << "read in one go";

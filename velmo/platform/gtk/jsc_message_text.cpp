@@ -113,6 +113,9 @@ class EngineString final : public MessageText {
 
 std::shared_ptr<MessageText> script_message_text(JSCValue* value) {
   if (value == nullptr || !jsc_value_is_string(value)) return std::make_shared<NoText>();
+  // Calling the engine's methods has it start threads of its own, which a short text, read
+  // whole in microseconds, does not need.
+  if (length_of(value) <= short_text_units) return std::make_shared<HeldText>(utf8_of(value));
   return std::make_shared<EngineString>(value);
 }
 
