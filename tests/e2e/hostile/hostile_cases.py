@@ -19,10 +19,13 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "commands"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tray"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "single_instance"))
 from case_runner import run_cases  # noqa: E402
-from bridge_cases import KEY_REFUSAL, TITLE, other_origin, page, start, wait_results  # noqa: E402
+from bridge_cases import (KEY_REFUSAL, TITLE, beacons, other_origin, page, start,  # noqa: E402
+                          wait_results)
 from command_cases import calls_page, main_window, ok  # noqa: E402
 from second_launch_cases import assert_raised, ended_quietly, hide, launch  # noqa: E402
 from tray_cases import Watcher, menu_entries  # noqa: E402
+from tray_cases import main_window as shown_window  # noqa: E402
+from harness import wait_for  # noqa: E402
 
 # The one answer for every file a page names that cannot be used.
 UNUSABLE = ("the file cannot be used: it must be a regular PNG file of at most 4 MiB and 64 KiB, "
@@ -178,6 +181,61 @@ def case_keyless_flood(desktop, args):
     assert got["frame"]["settled"]["error"] in (KEY_REFUSAL, "no handler"), got["frame"]
     grown = (peak - before) * 1024
     assert grown < FLOOD_GROWTH_BOUND, f"the UI process grew by {grown // 2**20} MiB"
+    assert client.alive(), client.output()
+
+
+def case_stale_document(desktop, args):
+    """A remote document that follows an own one hears none of the old one's events: its close
+    listener no longer keeps the window, and the old tray icon's and menu item's channels reach
+    nothing, though the new document holds callbacks under every id the old one used."""
+    remote = page("""
+    const ipc = window.__VELMO_IPC__;
+    const heard = [];
+    for (let i = 0; i < 400; ++i) ipc.transformCallback((payload) => heard.push(payload));
+    report("listening", true);
+    while (!(await fetch("/done", {cache: "no-store"})).ok) await new Promise((r) => setTimeout(r, 50));
+    // Answered after every script the events above would have run.
+    report("refused", await outcome(ipc.invoke("plugin:app|version")));
+    report("heard", heard);
+""")
+    other = other_origin(desktop, {"remote.html": remote})
+    body = f"""
+    const V = window.__VELMO__;
+    const heard = (what) => (event) => report("own_" + what, event === undefined ? null : event);
+    const win = V.window.getCurrentWindow();
+    await win.onCloseRequested(heard("close"));
+    await win.listen("velmo://focus", heard("focus"));
+    await V.event.listen("anything", heard("anything"));
+    const item = await V.menu.MenuItem.new({{id: "stale", text: "Stale", action: heard("menu")}});
+    const menu = await V.menu.Menu.new({{items: [item]}});
+    await V.tray.TrayIcon.new({{id: "page-tray", tooltip: "Page", menu,
+                              menuOnLeftClick: false, action: heard("tray")}});
+    report("ready", true);
+    location.href = "http://127.0.0.1:{other.port}/remote.html";
+"""
+    watcher = Watcher(desktop)
+    server, client = start(desktop, args, page(body))
+    wait_results(server, client, ["ready"])
+    wait_results(other, client, ["listening"])
+    # GTK's unmapped leader window carries the program's name too: close the shown one.
+    window = wait_for("the shown window", lambda: shown_window(desktop, visible_only=True),
+                      timeout=30)
+    item = wait_for("the page's tray icon", lambda: next(
+        (i for i in watcher.command("items")
+         if watcher.command("properties", item=i).get("Id") == "page-tray"), None), timeout=30)
+    # Without a menu on the left button: an open menu would take the close request itself.
+    watcher.command("call", item=item, method="Activate", args=[10, 10])
+    stale = next(e for e in menu_entries(watcher, item) if e["props"].get("label") == "Stale")
+    watcher.command("event", item=item, menu_id=stale["id"], name="clicked")
+    desktop.close_window(window)
+    wait_for("the window to be hidden", lambda: not shown_window(desktop, visible_only=True),
+             timeout=10)
+    (desktop.workdir / "other" / "done").write_text("done")
+    got = wait_results(other, client, ["refused", "heard"])
+    assert got["refused"] == {"ok": False,
+                              "error": "Command plugin:app|version not allowed by ACL"}, got
+    assert got["heard"] == [], got["heard"]
+    assert not [name for name in beacons(server) if name.startswith("own_")], beacons(server)
     assert client.alive(), client.output()
 
 
