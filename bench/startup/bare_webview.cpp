@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   mark("window made");
+  // The client's engine setting for a view without accelerated compositing (engine_start.h).
+  if (compositing != nullptr && std::strcmp(compositing, "off") == 0 &&
+      std::getenv("WEBKIT_FORCE_DMABUF_RENDERER") == nullptr) {
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  }
   GtkWidget* view = webkit_web_view_new();
   mark("web view made");
   if (compositing != nullptr) {

@@ -175,6 +175,28 @@ def differing_pixels(desktop, a: Path, b: Path, fuzz: str) -> int:
     return int(float(result.stderr.split()[0]))
 
 
+def web_processes(client_pid: int) -> list[int]:
+    """The engine's page processes started by the client."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        name, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:]
+        if name.startswith("WebKitWebProces") and int(rest.split()[1]) == client_pid:
+            found.append(int(entry.name))
+    return found
+
+
+def engine_variable(pid: int, name: str) -> str | None:
+    for item in (Path("/proc") / str(pid) / "environ").read_bytes().split(b"\0"):
+        key, _, value = item.partition(b"=")
+        if key.decode() == name:
+            return value.decode()
+    return None
+
+
 def compositing_difference(desktop, args, page: str, root: Path, background: str) -> float:
     """The share of the window that differs between accelerated compositing on and off."""
     shots = {}
@@ -182,6 +204,10 @@ def compositing_difference(desktop, args, page: str, root: Path, background: str
         server, client, window = start(desktop, args, inject=paint_beacon(), root=root,
                                        extra_args=(f"--compositing={mode}",))
         wait_for("the page to paint", lambda: server.seen("/__beacon"), timeout=30)
+        # Without compositing the engine's DMA-BUF renderer is off, in the page's process too.
+        renderer = {engine_variable(pid, "WEBKIT_DISABLE_DMABUF_RENDERER")
+                    for pid in web_processes(client.process.pid)}
+        assert renderer == ({"1"} if mode == "off" else {None}), (mode, renderer)
         shots[mode] = steady_screenshot(
             desktop, args.artifacts / f"compositing-{page}-{mode}.png", background)
         geometry = desktop.geometry(window)

@@ -5,6 +5,7 @@
 
 #include "velmo/diag/startup_marks.h"
 #include "velmo/platform/graphics_facts.h"
+#include "velmo/platform/gtk/engine_start.h"
 #include "velmo/platform/gtk/gtk_about.h"
 #include "velmo/platform/gtk/gtk_loop.h"
 #include "velmo/platform/gtk/gtk_monitors.h"
@@ -75,9 +76,11 @@ class GtkBackend final : public Backend {
                                                 WebViewCallbacks callbacks) {
     auto* window = dynamic_cast<GtkWindowImpl*>(&host);
     if (window == nullptr) return fail(ErrorKind::invalid, "the host window is not a GTK window");
+    if (contexts_.empty()) choose_engine_renderer(options.compositing);
     auto context = context_for(options.data_directory);
     if (!context) return std::unexpected(context.error());
     startup_mark("web context");
+    start_network_early(*context, options.url);
     auto view = WkgWebView::create(*window, *context, options, std::move(callbacks));
     if (!view) return std::unexpected(view.error());
     return std::unique_ptr<WebView>(std::move(*view));
