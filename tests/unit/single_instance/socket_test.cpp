@@ -262,7 +262,9 @@ TEST_F(SingleInstanceSocket, PeerOfAnotherUserIsRefused) {
   limits.peer_uid = ::geteuid() + 1;  // so this process counts as someone else
   ServedListener listener(path, limits);
   UniqueFd peer = connect_to(path);
-  send_bytes(peer.get(), good_frame());
+  // The listener may already have closed the connection, so the send can fail.
+  const auto frame = good_frame();
+  (void)::send(peer.get(), frame.data(), frame.size(), MSG_NOSIGNAL);
   EXPECT_EQ(answer_of(peer.get()), std::nullopt);
   EXPECT_TRUE(listener.received().empty());
 }
