@@ -68,16 +68,16 @@ std::string refusal_text(std::string_view command) {
   return text;
 }
 
-std::expected<std::vector<CapabilityGrant>, std::string> admit_call(
+std::expected<std::vector<const CapabilityGrant*>, std::string> admit_call(
     const AccessAuthority& authority, const CallSite& call, const OriginContext& context) {
   const CallOrigin origin = classify_origin(call.page, context);
 
   if (!context.channel_fetch_command.empty() && call.command == context.channel_fetch_command) {
-    return std::vector<CapabilityGrant>{};
+    return std::vector<const CapabilityGrant*>{};
   }
   if (!authority.application_command && origin == CallOrigin::own &&
       !call.command.starts_with(kPluginPrefix)) {
-    return std::vector<CapabilityGrant>{};
+    return std::vector<const CapabilityGrant*>{};
   }
 
   // Labels play no part in a denial: a matching origin is enough.
@@ -90,12 +90,12 @@ std::expected<std::vector<CapabilityGrant>, std::string> admit_call(
 
   const auto allowed = authority.allowed.find(call.command);
   if (allowed == authority.allowed.end()) return std::unexpected(refusal_text(call.command));
-  std::vector<CapabilityGrant> admitted;
+  std::vector<const CapabilityGrant*> admitted;
   for (const CapabilityGrant& grant : allowed->second) {
     if (!origin_matches(grant.origin, origin, call.page)) continue;
     if (any_label_matches(grant.webviews, call.webview_label) ||
         any_label_matches(grant.windows, call.window_label)) {
-      admitted.push_back(grant);
+      admitted.push_back(&grant);
     }
   }
   if (admitted.empty()) return std::unexpected(refusal_text(call.command));

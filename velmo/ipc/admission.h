@@ -36,9 +36,10 @@ struct CallSite {
 
 // The grants that admit the call, in table order, or the refusal text for the page. A call that
 // needs no grant (the channel fetch; an application command from the own origin while the
-// authority allows that) is admitted with an empty list.
-// The caller holds the authority's lock for the whole call.
-std::expected<std::vector<CapabilityGrant>, std::string> admit_call(
+// authority allows that) is admitted with an empty list. The grants are the authority's own,
+// not copies: the caller holds the authority's lock for the whole call and as long as it reads
+// them.
+std::expected<std::vector<const CapabilityGrant*>, std::string> admit_call(
     const AccessAuthority& authority, const CallSite& call, const OriginContext& context);
 
 // "Command <command> not allowed by ACL".

@@ -12,18 +12,19 @@ namespace {
 
 using json = nlohmann::json;
 
-// Sends the answer of one call back through the engine, on the loop thread.
+// Sends the answer of one call back through the engine, on the loop thread. A responder calls
+// its sink once.
 Responder::Sink reply_sink(AppHandle app, std::uint64_t id, platform::ScriptReply reply) {
-  auto shared = std::make_shared<platform::ScriptReply>(std::move(reply));
-  return [app = std::move(app), id, shared](bool ok, json value) mutable {
+  return [app = std::move(app), id, reply = std::move(reply)](bool ok, json value) mutable {
     std::string text = reply_text(id, ok, value);
     if (app.is_loop_thread()) {
-      (*shared)(true, std::move(text));
+      reply(true, std::move(text));
       return;
     }
     // When the loop has ended there is no page left to answer.
-    (void)app.post(
-        [shared, text = std::move(text)]() mutable { (*shared)(true, std::move(text)); });
+    (void)app.post([reply = std::move(reply), text = std::move(text)]() mutable {
+      reply(true, std::move(text));
+    });
   };
 }
 
@@ -158,11 +159,20 @@ void Bridge::on_script_message(const AppHandle& app, const WebViewHandle& webvie
     reply(false, std::string(key_refusal_text));
     return;
   }
-  auto arrival = std::make_shared<Arrival>(Arrival{.webview = webview.record(),
-                                                   .document = pages_->document(webview.label()),
-                                                   .origin_url = std::move(message.origin_url),
-                                                   .reply = std::move(reply)});
+  Arrival now{.webview = webview.record(),
+              .document = pages_->document(webview.label()),
+              .origin_url = std::move(message.origin_url),
+              .reply = std::move(reply)};
   const std::string& label = webview.label();
+  // Nothing of this view waits, and a short text is at hand: admitted here, in order.
+  if (!arrivals_.contains(label) && message.text->size_floor() <= loop_decode_bytes) {
+    if (auto text = message.text->take()) {
+      now.request = decode_request(*text, key);
+      admit(app, now);
+      return;
+    }
+  }
+  auto arrival = std::make_shared<Arrival>(std::move(now));
   arrivals_[label].push_back(arrival);
   if (message.text->size_floor() > max_request_bytes) {
     refuse_oversized(label, *arrival);

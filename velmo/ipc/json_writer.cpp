@@ -1,5 +1,7 @@
 #include "velmo/ipc/json_writer.h"
 
+#include <optional>
+
 #include "velmo/ipc/json_spans.h"
 
 namespace velmo::ipc {
@@ -10,10 +12,7 @@ using Serializer = nlohmann::detail::serializer<json>;
 
 class Writer {
  public:
-  explicit Writer(std::string& out)
-      : out_(out),
-        library_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                 json::error_handler_t::replace) {}
+  explicit Writer(std::string& out) : out_(out) {}
 
   void value(const json& value) {
     switch (value.type()) {
@@ -42,18 +41,28 @@ class Writer {
         return;
       }
       case json::value_t::string: string(value.get_ref<const std::string&>()); return;
-      default: library_.dump(value, false, false, 0);
+      default: library().dump(value, false, false, 0);
     }
   }
 
  private:
   // Text that is not valid UTF-8 is the library's to mend, as it always was.
   void string(const std::string& text) {
-    if (!append_json_string(out_, text)) library_.dump(json(text), false, false, 0);
+    if (!append_json_string(out_, text)) library().dump(json(text), false, false, 0);
+  }
+
+  // Made on first use: the library's writer allocates its adapter and a blank indent on its own,
+  // which an answer of strings and objects never needs.
+  Serializer& library() {
+    if (!library_) {
+      library_.emplace(nlohmann::detail::output_adapter<char, std::string>(out_), ' ',
+                       json::error_handler_t::replace);
+    }
+    return *library_;
   }
 
   std::string& out_;
-  Serializer library_;
+  std::optional<Serializer> library_;
 };
 
 }  // namespace

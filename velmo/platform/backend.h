@@ -240,6 +240,9 @@ class MessageText {
   // The whole UTF-8 text, handed to `done` on the loop thread, before read returns or later: an
   // engine may read a long text a piece at a time so that the loop runs in between.
   virtual void read(std::move_only_function<void(std::string)> done) = 0;
+  // The whole text at once where the backend holds it already, so that a short message needs
+  // no callback; nothing where read() is the way. Either of the two, once.
+  virtual std::optional<std::string> take() { return std::nullopt; }
 };
 
 // A text the backend already holds whole.
@@ -249,6 +252,7 @@ class HeldText final : public MessageText {
   std::size_t size_floor() const override { return text_.size(); }
   std::string head(std::size_t count) const override { return text_.substr(0, count); }
   void read(std::move_only_function<void(std::string)> done) override { done(std::move(text_)); }
+  std::optional<std::string> take() override { return std::move(text_); }
 
  private:
   std::string text_;

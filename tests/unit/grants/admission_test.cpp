@@ -89,15 +89,13 @@ class Admission : public ::testing::Test {
       case Expect::remote_grant:
         ASSERT_TRUE(result.has_value()) << result.error();
         ASSERT_EQ(result->size(), 1u);
-        const CapabilityGrant& grant = result->front();
+        const CapabilityGrant& grant = *result->front();
         if (c.expect == Expect::own_grant) {
           EXPECT_TRUE(std::holds_alternative<OwnOrigin>(grant.origin));
         } else {
           ASSERT_TRUE(std::holds_alternative<RemoteOriginPattern>(grant.origin));
-          // The admitted copy shares the table's compiled pattern.
-          const auto& stored =
-              std::get<RemoteOriginPattern>(authority.allowed.at(c.command)[1].origin);
-          EXPECT_EQ(std::get<RemoteOriginPattern>(grant.origin).compiled, stored.compiled);
+          // The admitted grant is the table's own.
+          EXPECT_EQ(&grant, &authority.allowed.at(c.command)[1]);
         }
         EXPECT_FALSE(grant.scope_key.has_value());
         break;

@@ -17,11 +17,15 @@ std::string Utf16MessageText::head(std::size_t count) const {
   return text;
 }
 
-void Utf16MessageText::read(std::move_only_function<void(std::string)> done) {
+std::optional<std::string> Utf16MessageText::take() {
   std::string text = utf8(std::wstring_view(text_.get() + offset_, length_));
   text_ = CoTaskText();
   length_ = 0;
-  done(std::move(text));
+  return text;
+}
+
+void Utf16MessageText::read(std::move_only_function<void(std::string)> done) {
+  done(*take());
 }
 
 }  // namespace velmo::platform::win32

@@ -20,6 +20,8 @@ class Utf16MessageText final : public MessageText {
   std::size_t size_floor() const override { return length_; }
   std::string head(std::size_t count) const override;
   void read(std::move_only_function<void(std::string)> done) override;
+  // The runtime has handed the whole text over already.
+  std::optional<std::string> take() override;
 
  private:
   CoTaskText text_;
