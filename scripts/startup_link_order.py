@@ -16,6 +16,7 @@ where no such symbol exists.
 """
 import argparse
 import collections
+import functools
 import os
 import re
 import subprocess
@@ -28,20 +29,27 @@ BINDING = re.compile(r"binding file (\S+) \[\d+\] to (\S+) \[\d+\]: \S+ symbol `
 
 def trace(command: list[str], what: str) -> list[str]:
     with tempfile.TemporaryDirectory() as folder:
-        env = dict(os.environ, LD_DEBUG=what, LD_DEBUG_OUTPUT=str(Path(folder) / "trace"))
-        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
-            env.pop(name, None)
+        # No display, no session and a home of its own: the program stops early and reaches
+        # nothing of the user's, such as a running copy of itself.
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("XDG_", "DBUS_", "DISPLAY", "WAYLAND_"))}
+        home = Path(folder) / "home"
+        home.mkdir(mode=0o700)
+        env.update(LD_DEBUG=what, LD_DEBUG_OUTPUT=str(Path(folder) / "trace"), HOME=str(home),
+                   XDG_RUNTIME_DIR=str(home))
         subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=120)
         # One file per process; the first one is the program's own.
-        files = sorted(Path(folder).iterdir(), key=lambda p: int(p.suffix[1:]))
+        files = sorted((p for p in Path(folder).iterdir() if p.name.startswith("trace.")),
+                       key=lambda p: int(p.suffix[1:]))
         return files[0].read_text().splitlines() if files else []
 
 
 def bindings(command: list[str]) -> dict[tuple[str, str], str]:
     """(referring object, symbol) -> the object it binds to; the program itself as <program>."""
     program = os.path.realpath(command[0])
-    named = lambda path: "<program>" if os.path.realpath(path) == program else path
+    real = functools.cache(os.path.realpath)
+    named = lambda path: "<program>" if real(path) == program else path
     out = {}
     for line in trace(command, "bindings"):
         if match := BINDING.search(line):
