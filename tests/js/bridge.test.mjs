@@ -259,6 +259,117 @@ describe("replies", () => {
   });
 });
 
+describe("batches", () => {
+  // The messages a page sent, each as the commands it carried: a string for a call alone, an
+  // array for a batch.
+  const messages = (page) => {
+    const out = [];
+    let last = null;
+    for (const call of page.calls) {
+      if (call.batch === null) out.push(call.request.cmd);
+      else if (call.batch !== last) out.push([call.request.cmd]);
+      else out.at(-1).push(call.request.cmd);
+      last = call.batch;
+    }
+    return out;
+  };
+
+  test("the calls of one turn after its first go out together, in order", async () => {
+    const page = bridgePage();
+    const ipc = page.window.__VELMO_IPC__;
+    const long = "x".repeat(4000);
+    ipc.invoke("a");
+    ipc.invoke("b");
+    ipc.invoke("c");
+    ipc.invoke("long", { text: long }); // too long to wait in a batch
+    ipc.invoke("d");
+    await settle();
+    ipc.invoke("e"); // a new turn
+    ipc.invoke("f");
+    await settle();
+    for (let i = 0; i < 300; ++i) ipc.invoke("n" + i);
+    await settle();
+
+    const sent = messages(page);
+    assert.deepEqual(sent.slice(0, 7), ["a", ["b", "c"], "long", ["d"], "e", ["f"], "n0"]);
+    assert.deepEqual(sent.slice(7).flat(), Array.from({ length: 299 }, (_, i) => "n" + (i + 1)));
+    // Each batch stays short enough for the native side to take whole, and fills up first.
+    const lengths = page.batches.map((batch) => batch.text.length);
+    assert.ok(lengths.every((length) => length <= 4096), lengths.join());
+    assert.ok(lengths.slice(3, -1).every((length) => length > 4000), lengths.join());
+    const batch = page.batches[0];
+    assert.ok(batch.text.startsWith(KEY + "\n[{"), batch.text);
+    assert.deepEqual(JSON.parse(batch.text.slice(KEY.length + 1)), batch.calls.map((c) => c.request));
+  });
+
+  test("each call is settled once, from the batch's reply or later by dispatch", async () => {
+    const page = bridgePage();
+    const ipc = page.window.__VELMO_IPC__;
+    const outcome = (call) => call.then((value) => ["ok", value], (error) => ["error", error]);
+    const results = ["first", "answered", "refused", "late", "late refusal"].map((cmd) =>
+      outcome(ipc.invoke(cmd)));
+    await settle();
+    ipc.invoke("next turn");
+    results.push(outcome(ipc.invoke("other batch")));
+    await settle();
+    page.call("first").resolve(1);
+    const [batch, other] = page.batches;
+    const request = (cmd) => page.calls.find((c) => c.request.cmd === cmd).request;
+    batch.reply(JSON.stringify([
+      { id: request("answered").callback, ok: true, value: { n: 2 } },
+      { id: request("refused").callback, ok: false, error: "Command refused not allowed by ACL" },
+      { id: request("answered").callback, ok: true, value: "a second answer" },
+      { id: request("other batch").callback, ok: true, value: "not this batch's call" },
+      "not a reply",
+    ]));
+    await settle();
+    page.dispatch(request("late").callback, "later");
+    page.dispatch(request("late refusal").error, "refused later");
+    other.reply(JSON.stringify([{ id: request("other batch").callback, ok: true, value: "own" }]));
+    assert.deepEqual(plain(await Promise.all(results)), [
+      ["ok", 1], ["ok", { n: 2 }], ["error", "Command refused not allowed by ACL"],
+      ["ok", "later"], ["error", "refused later"], ["ok", "own"],
+    ]);
+  });
+
+  const failures = [
+    ["the reply is rejected", (batch) => batch.fail(new Error("the request does not carry the bridge key")),
+      "the request does not carry the bridge key"],
+    ["the reply is unreadable", (batch) => batch.reply("{not json"),
+      "the command bridge sent an unreadable reply"],
+    ["the reply is no array", (batch) => batch.reply(JSON.stringify({ id: 1, ok: true, value: 1 })),
+      "the command bridge sent an unreadable reply"],
+  ];
+  for (const [name, answer, expected] of failures) {
+    test(`every call still waiting is rejected when ${name}`, async () => {
+      const page = bridgePage();
+      const ipc = page.window.__VELMO_IPC__;
+      ipc.invoke("first");
+      const done = ipc.invoke("done");
+      const waiting = [ipc.invoke("waiting"), ipc.invoke("waiting too")];
+      await settle();
+      const [batch] = page.batches;
+      page.dispatch(batch.calls[0].request.callback, "answered early");
+      answer(batch);
+      assert.equal(await done, "answered early");
+      for (const call of waiting) await assert.rejects(call, (e) => e === expected);
+    });
+  }
+
+  test("a transport that throws rejects the whole batch", async () => {
+    const page = new FakePage({ mode: "none" });
+    page.run(`window.webkit = { messageHandlers: { velmo: { postMessage(text) {
+      if (text.includes("\\n[")) throw new Error("the channel is closed");
+      return new Promise(() => {});
+    } } } };`);
+    const ipc = page.load("bridge.js").window.__VELMO_IPC__;
+    ipc.invoke("first");
+    for (const call of [ipc.invoke("a"), ipc.invoke("b")]) {
+      await assert.rejects(call, (e) => e === "the channel is closed");
+    }
+  });
+});
+
 describe("channels", () => {
   function channelPage() {
     const page = bridgePage();

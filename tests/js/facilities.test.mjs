@@ -178,6 +178,7 @@ describe("replaced Notification", () => {
     page.run("(o) => new Notification('Frozen', o)")(frozen);
     assert.equal(options.title, "New lead");
     assert.ok(Object.isFrozen(options));
+    await settle(); // all but the first go out together once the turn ends
     assert.deepEqual(page.requests.map((r) => r.payload), [
       { options: { body: "Acme", title: "New lead", silent: true } },
       { options: { title: "Only a title" } },

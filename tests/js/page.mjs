@@ -166,37 +166,54 @@ export class FakePage {
     return this.window.__VELMO_IPC__.dispatch(id, payload);
   }
 
-  // The key line, then the request's JSON text.
+  // The key line, then the request's JSON text: one object, or an array of them for a batch,
+  // whose message the test may answer as a whole (batch.reply, batch.fail). Each call of a
+  // batch is answered by dispatch unless the test writes it into the batch's reply.
   #received(text) {
     const line = text.indexOf("\n");
     const key = text.slice(0, line);
-    const request = JSON.parse(text.slice(line + 1));
-    const call = { text, key, request, answered: false };
-    this.calls.push(call);
+    const parsed = JSON.parse(text.slice(line + 1));
+    const batched = Array.isArray(parsed);
+    const batch = batched ? { text, calls: [] } : null;
     let result;
     if (this.mode === "promise") {
       result = new Promise((resolve, reject) => {
-        call.replyText = (reply) => resolve(reply);
-        call.transportError = (error) => reject(error);
+        const target = batch ?? {};
+        target.reply = resolve;
+        target.fail = reject;
+        if (batch === null) this.#lone = target;
       });
     }
-    call.resolve = (value) => this.#answer(call, true, value);
-    call.reject = (error) => this.#answer(call, false, error);
-    if (this.auto) {
-      const outcome = this.auto(request);
-      if (outcome !== undefined) {
-        queueMicrotask(() =>
-          "error" in outcome ? call.reject(outcome.error) : call.resolve(outcome.value),
-        );
+    if (batch !== null) this.batches.push(batch);
+    for (const request of batched ? parsed : [parsed]) {
+      const call = { text, key, request, answered: false, batch };
+      if (batch !== null) batch.calls.push(call);
+      else if (this.mode === "promise") {
+        call.replyText = this.#lone.reply;
+        call.transportError = this.#lone.fail;
+      }
+      this.calls.push(call);
+      call.resolve = (value) => this.#answer(call, true, value);
+      call.reject = (error) => this.#answer(call, false, error);
+      if (this.auto) {
+        const outcome = this.auto(request);
+        if (outcome !== undefined) {
+          queueMicrotask(() =>
+            "error" in outcome ? call.reject(outcome.error) : call.resolve(outcome.value),
+          );
+        }
       }
     }
     return result;
   }
 
+  batches = [];
+  #lone = null;
+
   #answer(call, ok, payload) {
     call.answered = true;
     const id = call.request.callback;
-    if (this.mode === "promise") {
+    if (this.mode === "promise" && call.batch === null) {
       call.replyText(JSON.stringify(ok ? { id, ok, value: payload } : { id, ok, error: payload }));
     } else {
       this.dispatch(ok ? id : call.request.error, payload);

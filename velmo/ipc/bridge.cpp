@@ -5,6 +5,7 @@
 #include "velmo/core/app_core.h"
 #include "velmo/core/bridge_script.h"
 #include "velmo/core/context.h"
+#include "velmo/ipc/batch_reply.h"
 #include "velmo/ipc/json_writer.h"
 
 namespace velmo::ipc {
@@ -167,7 +168,7 @@ void Bridge::on_script_message(const AppHandle& app, const WebViewHandle& webvie
   // Nothing of this view waits, and a short text is at hand: admitted here, in order.
   if (!arrivals_.contains(label) && message.text->size_floor() <= loop_decode_bytes) {
     if (auto text = message.text->take()) {
-      now.request = decode_request(*text, key);
+      now.message = decode_message(*text, key);
       admit(app, now);
       return;
     }
@@ -191,31 +192,31 @@ void Bridge::received(const AppHandle& app, const std::string& label,
   if (text.size() > max_request_bytes) {
     refuse_oversized(label, *arrival);
   } else if (text.size() <= loop_decode_bytes) {
-    arrival->request = decode_request(text, settings_.bridge_key);
+    arrival->message = decode_message(text, settings_.bridge_key);
   } else {
     // Parsing megabytes takes the loop's time; a worker does it, and the loop admits the result.
     auto submitted =
         app.tasks().submit([weak = std::weak_ptr(app.core()), this, label, arrival,
                             key = settings_.bridge_key, text = std::move(text)]() mutable {
-          auto decoded = std::make_shared<Result<Request>>(decode_request(text, key));
+          auto decoded = std::make_shared<Result<PageMessage>>(decode_message(text, key));
           text = {};
           auto core = weak.lock();
           if (!core) return;
           (void)AppHandle(core).post([weak, this, label, arrival, decoded] {
             auto core = weak.lock();
             if (!core) return;
-            arrival->request = std::move(*decoded);
+            arrival->message = std::move(*decoded);
             admit_ready(AppHandle(std::move(core)), label);
           });
         });
     if (submitted) return;
-    arrival->request = std::unexpected(submitted.error());
+    arrival->message = std::unexpected(submitted.error());
   }
   admit_ready(app, label);
 }
 
 void Bridge::refuse_oversized(const std::string& label, Arrival& arrival) {
-  arrival.request = fail(ErrorKind::invalid, std::string(oversize_refusal_text));
+  arrival.message = fail(ErrorKind::invalid, std::string(oversize_refusal_text));
   // The page hears of each one; the log once per document, without the content.
   auto& reported = oversize_reported_[label];
   if (reported == arrival.document + 1) return;
@@ -237,7 +238,7 @@ void Bridge::admit_ready(const AppHandle& app, const std::string& label) {
       arrivals_.erase(found);
       return;
     }
-    if (!queue.front()->request) return;
+    if (!queue.front()->message) return;
     const std::shared_ptr<Arrival> arrival = std::move(queue.front());
     queue.pop_front();
     admit(app, *arrival);
@@ -253,22 +254,36 @@ void Bridge::admit(const AppHandle& app, Arrival& arrival) {
     arrival.reply(false, "the document that sent the request is gone");
     return;
   }
-  Result<Request>& request = *arrival.request;
-  if (!request) {
-    arrival.reply(false, request.error().message);
+  Result<PageMessage>& message = *arrival.message;
+  if (!message) {
+    arrival.reply(false, message.error().message);
     return;
   }
-  Responder responder(reply_sink(app, request->callback, std::move(arrival.reply)));
+  if (!message->batched) {
+    Request& request = message->calls.front();
+    Responder responder(reply_sink(app, request.callback, std::move(arrival.reply)));
+    admit_one(app, webview, arrival.origin_url, request, std::move(responder));
+    return;
+  }
+  auto batch = std::make_shared<BatchReply>(std::move(arrival.reply), pages_, webview.label(),
+                                            arrival.document);
+  for (Request& request : message->calls) {
+    admit_one(app, webview, arrival.origin_url, request, Responder(batch->sink(request)));
+  }
+  batch->close();
+}
 
+void Bridge::admit_one(const AppHandle& app, const WebViewHandle& webview,
+                       const std::string& origin_url, Request& request, Responder responder) {
   const WindowHandle window = webview.window();
-  const url::Url* page = page_address(arrival.origin_url);
+  const url::Url* page = page_address(origin_url);
   if (page == nullptr || !settings_.authority) {
-    responder.reject(refusal_text(request->cmd));
+    responder.reject(refusal_text(request.cmd));
     return;
   }
   {
     std::lock_guard lock(authority_mutex_);
-    const CallSite site{.command = request->cmd,
+    const CallSite site{.command = request.cmd,
                         .page = *page,
                         .webview_label = webview.label(),
                         .window_label = window.label()};
@@ -279,15 +294,15 @@ void Bridge::admit(const AppHandle& app, Arrival& arrival) {
     }
   }
 
-  const CommandName name = split_command(request->cmd);
+  const CommandName name = split_command(request.cmd);
   Invocation call{.plugin = std::string(name.group),
                   .command = std::string(name.command),
-                  .args = std::move(request->payload),
-                  .repeated_keys = std::move(request->repeated_keys),
+                  .args = std::move(request.payload),
+                  .repeated_keys = std::move(request.repeated_keys),
                   .window = window,
                   .webview = webview,
                   .app = app};
-  dispatch(*request, std::move(call), std::move(responder));
+  dispatch(request, std::move(call), std::move(responder));
 }
 
 void Bridge::dispatch(const Request& request, Invocation call, Responder responder) {

@@ -16,6 +16,7 @@
 #include "velmo/ipc/command.h"
 #include "velmo/ipc/events.h"
 #include "velmo/ipc/request.h"
+#include "velmo/ipc/request_batch.h"
 
 namespace velmo::ipc {
 
@@ -54,7 +55,7 @@ class Bridge : public PageBridge {
     std::uint64_t document = 0;
     std::string origin_url;
     platform::ScriptReply reply;
-    std::optional<Result<Request>> request;  // once decoded
+    std::optional<Result<PageMessage>> message;  // once decoded
   };
 
   void received(const AppHandle& app, const std::string& label,
@@ -63,6 +64,9 @@ class Bridge : public PageBridge {
   // Admits the decoded requests at the head of the web view's queue, in the order they came.
   void admit_ready(const AppHandle& app, const std::string& label);
   void admit(const AppHandle& app, Arrival& arrival);
+  // One call of an admitted message, answered through `responder`.
+  void admit_one(const AppHandle& app, const WebViewHandle& webview, const std::string& origin_url,
+                 Request& request, Responder responder);
   void dispatch(const Request& request, Invocation call, Responder responder);
 
   // The calling page's address, parsed once per address rather than once per call.

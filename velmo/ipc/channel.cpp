@@ -96,12 +96,15 @@ std::optional<nlohmann::json> ChannelData::take(std::uint64_t id) {
   return value;
 }
 
+std::string dispatch_script(std::uint64_t id, const nlohmann::json& payload) {
+  // Native values may hold bytes that are not UTF-8; they must not break the script.
+  return "window.__VELMO_IPC__.dispatch(" + std::to_string(id) + "," +
+         payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+}
+
 std::string channel_message_script(std::uint64_t channel, std::uint64_t index,
                                    const nlohmann::json& message) {
-  const nlohmann::json envelope = {{"index", index}, {"message", message}};
-  // Native values may hold bytes that are not UTF-8; they must not break the script.
-  return "window.__VELMO_IPC__.dispatch(" + std::to_string(channel) + "," +
-         envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+  return dispatch_script(channel, {{"index", index}, {"message", message}});
 }
 
 Result<void> Channel::send(const nlohmann::json& message) {

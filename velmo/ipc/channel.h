@@ -64,6 +64,9 @@ class ChannelData {
   std::map<std::uint64_t, nlohmann::json> values_;
 };
 
+// The script that calls the page's dispatch function with `id` and `payload`.
+std::string dispatch_script(std::uint64_t id, const nlohmann::json& payload);
+
 // The script that hands one channel message to the page.
 std::string channel_message_script(std::uint64_t channel, std::uint64_t index,
                                    const nlohmann::json& message);

@@ -110,21 +110,17 @@ class StrictBuilder : public nlohmann::json_sax<json> {
   std::vector<Frame> stack_;
 };
 
-std::unexpected<Error> invalid(std::string text) {
-  return fail(ErrorKind::parse, "invalid request: " + std::move(text));
-}
-
 Result<std::uint64_t> call_id(const json& object, const char* name) {
   auto found = object.find(name);
-  if (found == object.end()) return invalid(std::string("missing member `") + name + "`");
+  if (found == object.end()) return invalid_request(std::string("missing member `") + name + "`");
   const json& value = *found;
   if (value.is_number_unsigned()) {
     const auto id = value.get<std::uint64_t>();
     if (id >= 1 && id <= max_call_id) return id;
   } else if (!value.is_number_integer()) {
-    return invalid(std::string("`") + name + "` must be an integer");
+    return invalid_request(std::string("`") + name + "` must be an integer");
   }
-  return invalid(std::string("`") + name + "` must lie between 1 and 2^53 - 1");
+  return invalid_request(std::string("`") + name + "` must lie between 1 and 2^53 - 1");
 }
 
 constexpr std::string_view known_members[] = {"cmd", "callback", "error", "payload", "options"};
@@ -141,14 +137,24 @@ bool carries_key(std::string_view head, std::string_view bridge_key) {
   return difference == 0;
 }
 
-Result<Request> decode_request(std::string_view text, std::string_view bridge_key) {
+std::unexpected<Error> invalid_request(std::string text) {
+  return fail(ErrorKind::parse, "invalid request: " + std::move(text));
+}
+
+Result<std::string_view> message_body(std::string_view text, std::string_view bridge_key) {
   if (!carries_key(text.substr(0, bridge_key.size() + 1), bridge_key)) {
     return fail(ErrorKind::parse, std::string(key_refusal_text));
   }
   if (text.size() > max_request_bytes) {
     return fail(ErrorKind::invalid, std::string(oversize_refusal_text));
   }
-  return decode_request_body(text.substr(bridge_key.size() + 1));
+  return text.substr(bridge_key.size() + 1);
+}
+
+Result<Request> decode_request(std::string_view text, std::string_view bridge_key) {
+  auto body = message_body(text, bridge_key);
+  if (!body) return std::unexpected(body.error());
+  return decode_request_body(*body);
 }
 
 Result<Request> decode_request_body(std::string_view json_text) {
@@ -161,41 +167,41 @@ Result<Request> decode_request_body_in_full(std::string_view json_text) {
   const bool parsed = json::sax_parse(json_text.begin(), json_text.end(), &builder,
                                       nlohmann::detail::input_format_t::json, true);
   if (!parsed || builder.failure) {
-    return invalid(builder.failure.value_or("not JSON text"));
+    return invalid_request(builder.failure.value_or("not JSON text"));
   }
   const json& object = builder.root;
-  if (!object.is_object()) return invalid("not a JSON object");
+  if (!object.is_object()) return invalid_request("not a JSON object");
 
   Request request;
   for (const auto& repeated : builder.repeated) {
-    if (repeated.parent.empty()) return invalid("duplicate member `" + repeated.key + "`");
+    if (repeated.parent.empty()) return invalid_request("duplicate member `" + repeated.key + "`");
   }
   for (const auto& [name, value] : object.items()) {
     if (std::ranges::find(known_members, name) == std::end(known_members)) {
-      return invalid("unknown member `" + name + "`");
+      return invalid_request("unknown member `" + name + "`");
     }
   }
 
   auto cmd = object.find("cmd");
-  if (cmd == object.end()) return invalid("missing member `cmd`");
-  if (!cmd->is_string()) return invalid("`cmd` must be a string");
+  if (cmd == object.end()) return invalid_request("missing member `cmd`");
+  if (!cmd->is_string()) return invalid_request("`cmd` must be a string");
   request.cmd = cmd->get<std::string>();
-  if (request.cmd.empty()) return invalid("`cmd` is empty");
+  if (request.cmd.empty()) return invalid_request("`cmd` is empty");
 
   auto callback = call_id(object, "callback");
   if (!callback) return std::unexpected(callback.error());
   auto error = call_id(object, "error");
   if (!error) return std::unexpected(error.error());
-  if (*callback == *error) return invalid("`callback` and `error` must differ");
+  if (*callback == *error) return invalid_request("`callback` and `error` must differ");
   request.callback = *callback;
   request.error = *error;
 
   auto payload = object.find("payload");
-  if (payload == object.end()) return invalid("missing member `payload`");
+  if (payload == object.end()) return invalid_request("missing member `payload`");
   request.payload = *payload;
 
   if (auto options = object.find("options"); options != object.end() && !options->is_null()) {
-    if (!options->is_object()) return invalid("`options` must be an object");
+    if (!options->is_object()) return invalid_request("`options` must be an object");
     request.options = *options;
   }
 

@@ -57,8 +57,15 @@ Result<Request> decode_request_body(std::string_view json_text);
 // every error, repeated keys, deep nesting, \u escapes, numbers out of the ordinary.
 Result<Request> decode_request_body_in_full(std::string_view json_text);
 
-// A whole message as the bridge script sends it: the key first, then the bound, then the body.
+// What follows the key in a whole message, once the key and then the bound are checked.
+Result<std::string_view> message_body(std::string_view text, std::string_view bridge_key);
+
+// A whole message of one request as the bridge script sends it: the key first, then the bound,
+// then the body.
 Result<Request> decode_request(std::string_view text, std::string_view bridge_key);
+
+// The refusal of a request the page sent wrong: "invalid request: <text>".
+std::unexpected<Error> invalid_request(std::string text);
 
 // The two parts of "plugin:<group>|<command>"; for any other key the group is empty and the
 // command is the whole key.

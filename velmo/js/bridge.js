@@ -24,6 +24,14 @@
 // Typed arrays and ArrayBuffers in the payload travel as arrays of byte values. The key comes
 // first so that the native side refuses a message without it after a look at its first bytes.
 //
+// Batch: the calls a page makes in one turn after its first go out together, as one call of
+// post(text) whose text is the key, a line feed, and a JSON array of such objects, in the order
+// the calls were made. The first call of a turn, and any call whose text is long, travels alone.
+// The promise of post resolves with the JSON text of an array of replies of form (a) below, one
+// for each call answered while the native side took in the batch, in no fixed order; each other
+// call of the batch is answered later in form (b). If the promise rejects, every call of the
+// batch still unanswered is rejected with the error's message text.
+//
 // Reply: the handler answers each request once, in one of two ways.
 //   a) The promise of post resolves with the JSON text of
 //        {"id": <callback>, "ok": true, "value": <any>}   or
@@ -78,7 +86,10 @@
   const WeakMapCtor = WeakMap;
   const weakGet = WeakMap.prototype.get;
   const weakSet = WeakMap.prototype.set;
+  const mapForEach = Map.prototype.forEach;
   const isInteger = Number.isInteger;
+  const isArray = Array.isArray;
+  const settled = PromiseCtor.resolve();
 
   const CHANNEL_PREFIX = "__CHANNEL__:";
   const callbacks = new MapCtor();
@@ -156,8 +167,13 @@
     throw text;
   }
 
-  // One promise per call where the transport answers with one: the call's promise is the one
-  // its then gives, with no promise of our own and no callbacks in between.
+  // A call of a turn after the first joins the turn's batch; these bound what one batch holds.
+  // A message of at most 4,096 UTF-16 units is one the native side takes whole at once.
+  const BATCH_UNITS = 4096 - keyPrefix.length - 2; // the batch's text, brackets aside
+  const ALONE_UNITS = 1024; // a request longer than this always travels alone
+  let turnOpen = false; // a request went out in this turn of the page
+  let batch = null; // the turn's calls not yet sent: { text, units, errors }
+
   function send(cmd, payload, options) {
     const callback = takeId();
     const error = takeId();
@@ -165,34 +181,104 @@
       return PromiseCtor.reject("the command bridge is not available in this page");
     }
 
-    let text;
+    let body;
     try {
-      const body = encode({ cmd, callback, error, payload, options });
+      body = encode({ cmd, callback, error, payload, options });
       if (typeof body !== "string") throw new TypeError("the request could not be encoded");
-      text = keyPrefix + body;
     } catch (e) {
       return PromiseCtor.reject(errorText(e));
     }
 
+    if (!turnOpen) {
+      // Once this turn's other calls are made, they go out in one message.
+      turnOpen = true;
+      apply(promiseThen, settled, [endTurn]);
+      return sendAlone(callback, error, keyPrefix + body);
+    }
+    if (body.length > ALONE_UNITS) {
+      sendBatch(); // calls go out in the order they were made
+      return sendAlone(callback, error, keyPrefix + body);
+    }
+    if (batch !== null && batch.units + 1 + body.length > BATCH_UNITS) sendBatch();
+    if (batch === null) batch = { text: body, units: body.length, errors: new MapCtor() };
+    else {
+      batch.text = batch.text + "," + body;
+      batch.units += 1 + body.length;
+    }
+    mapOp(mapSet, batch.errors, callback, error);
+    return answeredByDispatch(callback, error);
+  }
+
+  function endTurn() {
+    sendBatch();
+    turnOpen = false;
+  }
+
+  // One promise per call where the transport answers with one: the call's promise is the one
+  // its then gives, with no promise of our own and no callbacks in between.
+  function sendAlone(callback, error, text) {
     let answer;
     try {
       answer = post(text); // a call of the captured function itself reads nothing of the page's
     } catch (e) {
       return PromiseCtor.reject(errorText(e));
     }
-    if (answer === null || typeof answer !== "object" || typeof answer.then !== "function") {
-      return answeredByDispatch(callback, error);
-    }
-    const reactions = [
+    if (!isThenable(answer)) return answeredByDispatch(callback, error);
+    return thenOf(answer, [
       (raw) => settleReply(callback, raw),
       (failure) => settleFailure(callback, failure),
-    ];
+    ]);
+  }
+
+  function isThenable(answer) {
+    return answer !== null && typeof answer === "object" && typeof answer.then === "function";
+  }
+
+  function thenOf(answer, reactions) {
     try {
       // A promise of the engine's takes its then at once; any other thenable is adopted first.
       return apply(promiseThen, answer, reactions);
     } catch (_) {
       return apply(promiseThen, PromiseCtor.resolve(answer), reactions);
     }
+  }
+
+  // Each call of a batch already waits on its two ids, as dispatch answers it.
+  function sendBatch() {
+    if (batch === null) return;
+    const sent = batch;
+    batch = null;
+    let answer;
+    try {
+      answer = post(keyPrefix + "[" + sent.text + "]");
+    } catch (e) {
+      failBatch(sent, e);
+      return;
+    }
+    if (!isThenable(answer)) return;
+    thenOf(answer, [(raw) => settleBatch(sent, raw), (failure) => failBatch(sent, failure)]);
+  }
+
+  function settleBatch(sent, raw) {
+    const replies = readReply(raw);
+    if (!isArray(replies)) {
+      failBatch(sent, "the command bridge sent an unreadable reply");
+      return;
+    }
+    for (let i = 0; i < replies.length; ++i) {
+      const reply = replies[i];
+      if (!isReply(reply)) continue;
+      const error = mapOp(mapGet, sent.errors, reply.id);
+      if (error === undefined) continue; // no call of this batch
+      if (reply.ok) dispatch(reply.id, reply.value);
+      else dispatch(error, reply.error);
+    }
+  }
+
+  // Calls already answered are no longer waiting: dispatch passes them by.
+  function failBatch(sent, failure) {
+    const text = errorText(failure);
+    mapOp(mapForEach, sent.errors, (error) => dispatch(error, text));
   }
 
   // A handler without reply answers through dispatch: either id ends the call.

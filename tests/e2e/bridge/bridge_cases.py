@@ -220,5 +220,30 @@ def case_queries(desktop, args):
     assert got["join"] == {"ok": True, "value": "a/b/c.txt"}, got
 
 
+
+def case_burst(desktop, args):
+    """Calls made all at once, refused ones and ones answered on workers among them, each get
+    the answer they get one at a time."""
+    body = """
+    const ipc = window.__VELMO_IPC__;
+    const calls = [["plugin:app|version", {}], ["plugin:window|destroy", {label: "main"}],
+                   ["plugin:autostart|is_enabled", {}], ["plugin:path|join", {paths: ["a", "b"]}],
+                   ["plugin:app|name", {}]];
+    const alone = [];
+    for (const [cmd, args] of calls) alone.push(await outcome(ipc.invoke(cmd, args)));
+    const together = await Promise.all(Array.from({length: 300},
+        (_, i) => outcome(ipc.invoke(...calls[i % calls.length]))));
+    report("alone", alone);
+    report("differ", together.map((got, i) => [i, got])
+        .filter(([i, got]) => JSON.stringify(got) !== JSON.stringify(alone[i % calls.length])));
+"""
+    server, client = start(desktop, args, page(body))
+    got = wait_results(server, client, ["alone", "differ"])
+    assert got["alone"] == [{"ok": True, "value": "1.0.0"}, refusal("plugin:window|destroy"),
+                            {"ok": True, "value": False}, {"ok": True, "value": "a/b"},
+                            {"ok": True, "value": "Orvanel"}], got
+    assert got["differ"] == [], got
+    assert client.alive(), client.output()
+
 if __name__ == "__main__":
     sys.exit(run_cases(globals(), ["artifacts"], failure_log="bridge"))

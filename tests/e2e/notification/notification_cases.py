@@ -302,8 +302,28 @@ def case_dunst(desktop, args):
 MANY = 10_000
 
 
+# The engine's collector keeps a pool of helper threads in the client, sized by the machine's
+# cores; under heavy page traffic it may start them, once.
+ENGINE_POOL = "HeapHelper"
+
+
 def threads_of(pid: int) -> int:
-    return len(os.listdir(f"/proc/{pid}/task"))
+    """The client's threads, the engine's collector pool aside (see collector_threads)."""
+    return sum(1 for comm in thread_names(pid) if comm != ENGINE_POOL)
+
+
+def collector_threads(pid: int) -> int:
+    return sum(1 for comm in thread_names(pid) if comm == ENGINE_POOL)
+
+
+def thread_names(pid: int) -> list[str]:
+    names = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            names.append(Path(f"/proc/{pid}/task/{task}/comm").read_text().strip())
+        except OSError:
+            pass  # ended meanwhile
+    return names
 
 
 def case_many(desktop, args):
@@ -355,7 +375,8 @@ def case_many(desktop, args):
     last = wait_results(server, client, ["first-1"])["first-1"]
     assert last["actionId"] == "tap" and f"n{last['notification']['id']}" == summary, last
     figures = {"notifications": MANY, "threads_before": before, "most_threads": most,
-               "threads_after": threads_of(pid), "all_answered_ms": round(sent["ms"]),
+               "threads_after": threads_of(pid), "collector_threads": collector_threads(pid),
+               "all_answered_ms": round(sent["ms"]),
                "command_behind_them_ms": round(sent["behind_ms"]),
                "command_while_waiting_ms": round(got["responsive"]["ms"], 1)}
     args.artifacts.mkdir(parents=True, exist_ok=True)
@@ -363,6 +384,7 @@ def case_many(desktop, args):
     print(json.dumps(figures))
     # At most the workers (four), the notifier's thread and GDBus's own come in.
     assert most <= before + 6, figures
+    assert figures["collector_threads"] <= (os.cpu_count() or 1), figures
     assert client.alive(), client.output()
 
 

@@ -13,6 +13,7 @@
 #include "velmo/ipc/json_writer.h"
 #include "velmo/ipc/quick_request.h"
 #include "velmo/ipc/request.h"
+#include "velmo/ipc/request_batch.h"
 
 namespace {
 
@@ -86,6 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!reply.is_discarded() && reply["id"] == request->callback);
     const auto name = velmo::ipc::split_command(request->cmd);
     check(name.command.size() <= request->cmd.size());
+  }
+  // A batch is taken only where the general parser reads the same calls in the body.
+  auto message = velmo::ipc::decode_message(text, kKey);
+  check(!request || (message && !message->batched));
+  if (message && message->batched) {
+    const auto whole = json::parse(text.substr(kKey.size() + 1), nullptr, false);
+    check(whole.is_array() && whole.size() == message->calls.size());
+    for (std::size_t i = 0; i < message->calls.size(); ++i) {
+      check(whole[i]["cmd"] == message->calls[i].cmd);
+    }
   }
   (void)velmo::ipc::parse_channel_ref(rest);
   return 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -123,6 +126,49 @@ TEST(IpcBridgeAsync, WorkerCommandsAreAnsweredOnceOnTheLoopThread) {
     EXPECT_EQ(ran->thread_of[command].starts_with(task_thread_prefix), row.on_worker)
         << ran->thread_of[command];
   }
+}
+
+// A batch's calls on workers answer in its reply when they are quick enough, else by dispatch:
+// once each, and always on the loop thread.
+TEST(IpcBridgeAsync, BatchedWorkerCommandsAreAnsweredOnceEach) {
+  const std::vector<std::string> cmds = {"plugin:app|name", "plugin:app|supports_multiple_windows",
+                                         "plugin:app|bundle_type", "plugin:app|identifier",
+                                         "plugin:app|version"};
+  const std::vector<json> expected = {
+      {{"ok", true}, {"value", "com.example.test"}},
+      {{"ok", false}, {"error", "command failed: no windows today"}},
+      {{"ok", true}, {"value", 1}},
+      {{"ok", false}, {"error", "the command ended without an answer"}},
+      {{"ok", true}, {"value", "1.0.0"}}};
+  std::vector<json> got;
+  bool loop_thread_only = true;
+  BridgeApp app(
+      [&](BridgeApp& self) {
+        auto& page = self.page();
+        const auto loop_thread = std::this_thread::get_id();
+        auto reply = page.page_sends(self.batch_request(cmds, 1));
+        loop_thread_only = reply->answered_on == loop_thread;
+        // Looked at again until every call has heard.
+        auto check = std::make_shared<std::function<void()>>();
+        *check = [&, reply, check] {
+          got = testing::batch_outcomes(*reply, page.evaluated_scripts(), 0, 1, cmds.size());
+          if (std::ranges::none_of(got, [](const json& g) { return g.is_null(); })) {
+            self.app->handle().exit(0);
+            *check = nullptr;  // the cycle through the capture ends here
+            return;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          (void)self.app->handle().post([check] { (*check)(); });
+        };
+        (*check)();
+      },
+      {},
+      [](Builder&, CommandRegistry& registry) {
+        registry.add(std::make_shared<WorkerGroup>(std::make_shared<Ran>()));
+      });
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_TRUE(loop_thread_only);
+  EXPECT_EQ(got, expected);
 }
 
 // The workers start with the first command that needs one, not before.

@@ -112,7 +112,55 @@ struct BridgeApp {
     return page().page_sends(request(cmd, payload, callback));
   }
   std::uint64_t next_callback = 1;
+
+  // One batch message of the calls `cmds`, their ids in pairs from `first_callback` on.
+  std::string batch_request(const std::vector<std::string>& cmds,
+                            std::uint64_t first_callback) const {
+    std::string body = "[";
+    for (std::size_t i = 0; i < cmds.size(); ++i) {
+      const std::uint64_t callback = first_callback + 2 * i;
+      const nlohmann::json call = {{"cmd", cmds[i]},
+                                   {"callback", callback},
+                                   {"error", callback + 1},
+                                   {"payload", nlohmann::json::object()}};
+      body += (i == 0 ? "" : ",") + call.dump();
+    }
+    return key + key_separator + body + "]";
+  }
 };
+
+// What each of `count` batched calls (ids in pairs from `first_callback` on) heard, from the
+// batch's reply or from the dispatch scripts run since `scripts_before`: {"ok", "value"} or
+// {"ok", "error"}, null when unanswered, "twice" when answered more than once.
+inline std::vector<nlohmann::json> batch_outcomes(
+    const platform::headless::HeadlessWebView::Reply& reply,
+    const std::vector<std::string>& scripts, std::size_t scripts_before,
+    std::uint64_t first_callback, std::size_t count) {
+  std::vector<nlohmann::json> out(count);
+  const auto heard = [&](std::uint64_t id, bool ok, nlohmann::json value) {
+    const std::uint64_t call = (id - first_callback) / 2;
+    if (id < first_callback || call >= count) return;
+    out[call] = out[call].is_null() ? nlohmann::json{{"ok", ok}, {ok ? "value" : "error", value}}
+                                    : nlohmann::json("twice");
+  };
+  if (reply.answered && reply.ok) {
+    for (const auto& answer : nlohmann::json::parse(reply.body)) {
+      const bool ok = answer["ok"];
+      heard(answer["id"], ok, answer[ok ? "value" : "error"]);
+    }
+  }
+  constexpr std::string_view prefix = "window.__VELMO_IPC__.dispatch(";
+  for (std::size_t i = scripts_before; i < scripts.size(); ++i) {
+    std::string_view script = scripts[i];
+    if (!script.starts_with(prefix)) continue;
+    script.remove_prefix(prefix.size());
+    const std::size_t comma = script.find(',');
+    const std::uint64_t id = std::stoull(std::string(script.substr(0, comma)));
+    auto value = nlohmann::json::parse(script.substr(comma + 1, script.size() - comma - 2));
+    heard(id, (id - first_callback) % 2 == 0, std::move(value));
+  }
+  return out;
+}
 
 // The reply object a page gets back, or null when the engine-level promise was rejected.
 inline nlohmann::json reply_of(const platform::headless::HeadlessWebView::Reply& reply) {

@@ -166,6 +166,74 @@ TEST(IpcBridge, ALongRequestKeepsItsPlaceAndDiesWithItsDocument) {
   EXPECT_EQ(app.group->calls, (std::vector<std::string>{"version", "name", "version"}));
 }
 
+// Calls answered while the batch is taken in come back in its reply; a call answered later is
+// dispatched into the page, for the document that sent the batch only.
+TEST(IpcBridge, ABatchIsAnsweredInItsReplyAndLaterByDispatch) {
+  using Reply = platform::headless::HeadlessWebView::Reply;
+  const std::vector<std::string> cmds = {"plugin:app|version",    "plugin:window|destroy",
+                                         "plugin:app|identifier", "plugin:app|bundle_type",
+                                         "plugin:app|name",       "plugin:app|identifier",
+                                         "plugin:app|identifier"};
+  std::shared_ptr<Reply> batch, refused;
+  std::vector<json> at_once, later;
+  std::size_t scripts_before_change = 0;
+  std::vector<std::string> scripts;
+  BridgeApp app([&](BridgeApp& self) {
+    auto& page = self.page();
+    const std::size_t before = page.evaluated_scripts().size();
+    batch = page.page_sends(self.batch_request(cmds, 11));
+    at_once = testing::batch_outcomes(*batch, page.evaluated_scripts(), before, 11, cmds.size());
+    self.group->kept[0].resolve("kept");
+    self.group->kept[1].reject("kept, then refused");
+    (void)self.app->handle().post([&self, &page, &scripts, &scripts_before_change, &later, &cmds,
+                                   before] {
+      later = testing::batch_outcomes(Reply{}, page.evaluated_scripts(), before, 11, cmds.size());
+      // An answer for a document that is gone reaches nobody.
+      page.page_commits(testing::kOwnOrigin + std::string("next"));
+      scripts_before_change = page.evaluated_scripts().size();
+      self.group->kept[2].resolve("too late");
+      (void)self.app->handle().post([&self, &page, &scripts] {
+        scripts = page.evaluated_scripts();
+        self.app->handle().exit(0);
+      });
+    });
+  });
+  EXPECT_EQ(app.run(), 0);
+  ASSERT_TRUE(batch->answered);
+  EXPECT_TRUE(batch->ok);
+  EXPECT_EQ(batch->answers, 1);
+  const json nothing;
+  const std::vector<json> expected_at_once = {
+      {{"ok", true}, {"value", "1.0.0"}},
+      {{"ok", false}, {"error", "Command plugin:window|destroy not allowed by ACL"}},
+      nothing,
+      {{"ok", true}, {"value", 1}},
+      {{"ok", false}, {"error", "Command name not found"}},
+      nothing,
+      nothing};
+  EXPECT_EQ(at_once, expected_at_once);
+  std::vector<json> expected_later(cmds.size());
+  expected_later[2] = {{"ok", true}, {"value", "kept"}};
+  expected_later[5] = {{"ok", false}, {"error", "kept, then refused"}};
+  EXPECT_EQ(later, expected_later);
+  EXPECT_EQ(scripts.size(), scripts_before_change);
+}
+
+TEST(IpcBridge, ABatchWithABadCallIsRefusedWholeAndRunsNothing) {
+  std::shared_ptr<platform::headless::HeadlessWebView::Reply> reply;
+  BridgeApp app([&](BridgeApp& self) {
+    std::string text = self.batch_request({"plugin:app|version", "plugin:app|version"}, 1);
+    text.insert(text.size() - 1, R"(,{"cmd":"plugin:app|version"})");
+    reply = self.page().page_sends(text);
+    self.app->handle().exit(0);
+  });
+  EXPECT_EQ(app.run(), 0);
+  ASSERT_TRUE(reply->answered);
+  EXPECT_FALSE(reply->ok);
+  EXPECT_EQ(reply->body, "invalid request: call 3 of the batch: missing member `callback`");
+  EXPECT_TRUE(app.group->calls.empty());
+}
+
 TEST(IpcBridge, APageOfAnotherOriginIsRemoteAndRefused) {
   json got;
   BridgeApp app([&](BridgeApp& self) {

@@ -1,0 +1,46 @@
+#include "velmo/ipc/batch_reply.h"
+
+#include "velmo/ipc/bridge.h"
+
+namespace velmo::ipc {
+
+BatchReply::BatchReply(platform::ScriptReply reply, std::shared_ptr<PageSet> pages,
+                       std::string label, std::uint64_t document)
+    : reply_(std::move(reply)),
+      pages_(std::move(pages)),
+      label_(std::move(label)),
+      document_(document) {}
+
+Responder::Sink BatchReply::sink(const Request& call) {
+  return [self = shared_from_this(), callback = call.callback, error = call.error](
+             bool ok, nlohmann::json value) { self->answer(callback, error, ok, value); };
+}
+
+void BatchReply::answer(std::uint64_t callback, std::uint64_t error, bool ok,
+                        const nlohmann::json& value) {
+  // Written outside the lock, on the answering thread: a large value never holds up the loop.
+  std::string text = reply_text(callback, ok, value);
+  {
+    std::lock_guard lock(mutex_);
+    if (!closed_) {
+      if (answers_.size() > 1) answers_.push_back(',');
+      answers_.append(text);
+      return;
+    }
+  }
+  // The page waits on both ids of a batched call; the error id rejects it.
+  (void)pages_->run(label_, dispatch_script(ok ? callback : error, value), document_);
+}
+
+void BatchReply::close() {
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    answers_.push_back(']');
+    text = std::move(answers_);
+  }
+  reply_(true, std::move(text));
+}
+
+}  // namespace velmo::ipc
