@@ -302,6 +302,22 @@ describe("batches", () => {
     assert.deepEqual(JSON.parse(batch.text.slice(KEY.length + 1)), batch.calls.map((c) => c.request));
   });
 
+  test("a call goes out alone and at once after an answer, else at the end of its turn", async () => {
+    const page = bridgePage();
+    const ipc = page.window.__VELMO_IPC__;
+    ipc.invoke("a");
+    await settle();
+    page.call("a").resolve(1);
+    await settle();
+    ipc.invoke("b");
+    assert.deepEqual(messages(page), ["a", "b"]);
+    await settle();
+    ipc.invoke("c"); // b's answer is still out
+    assert.deepEqual(messages(page), ["a", "b"]);
+    await settle();
+    assert.deepEqual(messages(page), ["a", "b", ["c"]]);
+  });
+
   test("each call is settled once, from the batch's reply or later by dispatch", async () => {
     const page = bridgePage();
     const ipc = page.window.__VELMO_IPC__;

@@ -1,5 +1,7 @@
 #include "velmo/ipc/batch_reply.h"
 
+#include <utility>
+
 #include "velmo/ipc/bridge.h"
 
 namespace velmo::ipc {
@@ -40,7 +42,10 @@ void BatchReply::close() {
     answers_.push_back(']');
     text = std::move(answers_);
   }
-  reply_(true, std::move(text));
+  // Taken out to end here: the batch itself may outlive the loop's hold on it in a worker's
+  // answer, and what the engine gave for the reply must be let go on the loop thread.
+  platform::ScriptReply reply = std::exchange(reply_, nullptr);
+  reply(true, std::move(text));
 }
 
 }  // namespace velmo::ipc

@@ -24,9 +24,11 @@
 // Typed arrays and ArrayBuffers in the payload travel as arrays of byte values. The key comes
 // first so that the native side refuses a message without it after a look at its first bytes.
 //
-// Batch: the calls a page makes in one turn after its first go out together, as one call of
-// post(text) whose text is the key, a line feed, and a JSON array of such objects, in the order
-// the calls were made. The first call of a turn, and any call whose text is long, travels alone.
+// Batch: a call travels alone when it is the first since the page last heard an answer or since
+// the last batch went out, and when its text is long. The other calls go out together once the
+// microtasks of their turn have run (or sooner, when one travels alone after them), as one call
+// of post(text) whose text is the key, a line feed, and a JSON array of such objects, in the
+// order the calls were made.
 // The promise of post resolves with the JSON text of an array of replies of form (a) below, one
 // for each call answered while the native side took in the batch, in no fixed order; each other
 // call of the batch is answered later in form (b). If the promise rejects, every call of the
@@ -171,8 +173,11 @@
   // A message of at most 4,096 UTF-16 units is one the native side takes whole at once.
   const BATCH_UNITS = 4096 - keyPrefix.length - 2; // the batch's text, brackets aside
   const ALONE_UNITS = 1024; // a request longer than this always travels alone
-  let turnOpen = false; // a request went out in this turn of the page
-  let batch = null; // the turn's calls not yet sent: { text, units, errors }
+  // Whether a call went out alone since the page last heard from the native side. An answer
+  // comes in a turn of its own, so the first call after one, and the first of each turn after a
+  // batch, goes out alone and at once, and a call alone costs nothing more than that.
+  let sentAlone = false;
+  let batch = null; // calls not yet sent, out once their turn's microtasks have run: { text, units, errors }
 
   function send(cmd, payload, options) {
     const callback = takeId();
@@ -189,19 +194,16 @@
       return PromiseCtor.reject(errorText(e));
     }
 
-    if (!turnOpen) {
-      // Once this turn's other calls are made, they go out in one message.
-      turnOpen = true;
-      apply(promiseThen, settled, [endTurn]);
-      return sendAlone(callback, error, keyPrefix + body);
-    }
-    if (body.length > ALONE_UNITS) {
+    if (!sentAlone || body.length > ALONE_UNITS) {
+      sentAlone = true;
       sendBatch(); // calls go out in the order they were made
       return sendAlone(callback, error, keyPrefix + body);
     }
     if (batch !== null && batch.units + 1 + body.length > BATCH_UNITS) sendBatch();
-    if (batch === null) batch = { text: body, units: body.length, errors: new MapCtor() };
-    else {
+    if (batch === null) {
+      batch = { text: body, units: body.length, errors: new MapCtor() };
+      apply(promiseThen, settled, [endTurn]);
+    } else {
       batch.text = batch.text + "," + body;
       batch.units += 1 + body.length;
     }
@@ -211,7 +213,7 @@
 
   function endTurn() {
     sendBatch();
-    turnOpen = false;
+    sentAlone = false;
   }
 
   // One promise per call where the transport answers with one: the call's promise is the one
@@ -225,8 +227,14 @@
     }
     if (!isThenable(answer)) return answeredByDispatch(callback, error);
     return thenOf(answer, [
-      (raw) => settleReply(callback, raw),
-      (failure) => settleFailure(callback, failure),
+      (raw) => {
+        sentAlone = false;
+        return settleReply(callback, raw);
+      },
+      (failure) => {
+        sentAlone = false;
+        return settleFailure(callback, failure);
+      },
     ]);
   }
 
@@ -256,7 +264,16 @@
       return;
     }
     if (!isThenable(answer)) return;
-    thenOf(answer, [(raw) => settleBatch(sent, raw), (failure) => failBatch(sent, failure)]);
+    thenOf(answer, [
+      (raw) => {
+        sentAlone = false;
+        settleBatch(sent, raw);
+      },
+      (failure) => {
+        sentAlone = false;
+        failBatch(sent, failure);
+      },
+    ]);
   }
 
   function settleBatch(sent, raw) {

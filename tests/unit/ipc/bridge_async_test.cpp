@@ -141,13 +141,13 @@ TEST(IpcBridgeAsync, BatchedWorkerCommandsAreAnsweredOnceEach) {
       {{"ok", false}, {"error", "the command ended without an answer"}},
       {{"ok", true}, {"value", "1.0.0"}}};
   std::vector<json> got;
-  bool loop_thread_only = true;
+  const auto loop_thread = std::this_thread::get_id();
+  std::shared_ptr<HeadlessWebView::Reply> batch;
   BridgeApp app(
       [&](BridgeApp& self) {
         auto& page = self.page();
-        const auto loop_thread = std::this_thread::get_id();
         auto reply = page.page_sends(self.batch_request(cmds, 1));
-        loop_thread_only = reply->answered_on == loop_thread;
+        batch = reply;
         // Looked at again until every call has heard.
         auto check = std::make_shared<std::function<void()>>();
         *check = [&, reply, check] {
@@ -167,8 +167,10 @@ TEST(IpcBridgeAsync, BatchedWorkerCommandsAreAnsweredOnceEach) {
         registry.add(std::make_shared<WorkerGroup>(std::make_shared<Ran>()));
       });
   EXPECT_EQ(app.run(), 0);
-  EXPECT_TRUE(loop_thread_only);
   EXPECT_EQ(got, expected);
+  // The engine's reply object is the loop thread's, whichever thread answered last.
+  EXPECT_EQ(batch->answered_on, loop_thread);
+  EXPECT_EQ(batch->released_on, loop_thread);
 }
 
 // The workers start with the first command that needs one, not before.

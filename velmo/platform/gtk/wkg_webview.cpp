@@ -61,6 +61,8 @@ void PendingReply::answer(bool ok, std::string body) {
     return;
   }
   script_reply_ptr reply = std::move(reply_);
+  // The engine's objects are let go here, on their own thread, however long this one is held.
+  g_object_ptr<JSCContext> context = std::move(context_);
   if (ok) {
     // The answer's buffer goes to the engine as it is, without a copy of our own.
     auto owned = std::make_unique<std::string>(std::move(body));
@@ -69,7 +71,7 @@ void PendingReply::answer(bool ok, std::string body) {
         text.data(), text.size(),
         [](gpointer held) { std::unique_ptr<std::string>(static_cast<std::string*>(held)); },
         owned.release()));
-    g_object_ptr<JSCValue> value(jsc_value_new_string_from_bytes(context_.get(), bytes.get()));
+    g_object_ptr<JSCValue> value(jsc_value_new_string_from_bytes(context.get(), bytes.get()));
     webkit_script_message_reply_return_value(reply.get(), value.get());
   } else {
     webkit_script_message_reply_return_error_message(reply.get(), body.c_str());

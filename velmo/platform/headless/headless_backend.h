@@ -145,6 +145,7 @@ class HeadlessWebView final : public WebView {
     std::string body;
     int answers = 0;
     std::thread::id answered_on;
+    std::thread::id released_on;  // where the client let go of the engine's reply object
   };
   std::shared_ptr<Reply> page_sends(std::string body, bool from_main_frame = true,
                                     std::function<void(const Reply&)> on_answer = nullptr);

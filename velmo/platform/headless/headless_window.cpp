@@ -178,9 +178,18 @@ std::shared_ptr<HeadlessWebView::Reply> HeadlessWebView::page_sends(
     std::string body, bool from_main_frame, std::function<void(const Reply&)> on_answer) {
   auto reply = std::make_shared<Reply>();
   if (!callbacks_.on_script_message) return reply;
+  // Stands for the engine's reply object, which belongs to the loop thread.
+  struct Release {
+    std::shared_ptr<Reply> reply;
+    explicit Release(std::shared_ptr<Reply> held) : reply(std::move(held)) {}
+    Release(Release&&) noexcept = default;
+    ~Release() {
+      if (reply) reply->released_on = std::this_thread::get_id();
+    }
+  };
   callbacks_.on_script_message(
       ScriptMessage{std::make_shared<HeldText>(std::move(body)), url_, from_main_frame},
-      [reply, on_answer](bool ok, std::string answer) {
+      [reply, on_answer, release = Release(reply)](bool ok, std::string answer) {
         ++reply->answers;
         reply->answered_on = std::this_thread::get_id();
         reply->answered = true;
