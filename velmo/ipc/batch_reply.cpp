@@ -2,13 +2,15 @@
 
 #include <utility>
 
+#include "velmo/core/app_core.h"
 #include "velmo/ipc/bridge.h"
 
 namespace velmo::ipc {
 
-BatchReply::BatchReply(platform::ScriptReply reply, std::shared_ptr<PageSet> pages,
-                       std::string label, std::uint64_t document)
-    : reply_(std::move(reply)),
+BatchReply::BatchReply(const AppHandle& app, platform::ScriptReply reply,
+                       std::shared_ptr<PageSet> pages, std::string label, std::uint64_t document)
+    : app_(app.core()),
+      reply_(std::move(reply)),
       pages_(std::move(pages)),
       label_(std::move(label)),
       document_(document) {}
@@ -31,7 +33,27 @@ void BatchReply::answer(std::uint64_t callback, std::uint64_t error, bool ok,
     }
   }
   // The page waits on both ids of a batched call; the error id rejects it.
-  (void)pages_->run(label_, dispatch_script(ok ? callback : error, value), document_);
+  const std::string script = dispatch_script(ok ? callback : error, value) + ";";
+  {
+    std::lock_guard lock(mutex_);
+    late_.append(script);
+    if (late_posted_) return;
+    late_posted_ = true;
+  }
+  auto core = app_.lock();
+  if (!core) return;  // the loop has ended: no page is left to answer
+  (void)AppHandle(std::move(core)).post([self = shared_from_this()] { self->send_late(); });
+}
+
+void BatchReply::send_late() {
+  std::string script;
+  {
+    std::lock_guard lock(mutex_);
+    script = std::move(late_);
+    late_.clear();
+    late_posted_ = false;
+  }
+  (void)pages_->run(label_, std::move(script), document_);
 }
 
 void BatchReply::close() {

@@ -16,11 +16,12 @@ namespace velmo::ipc {
 // The answers of one batch message. Those given before the bridge has admitted the whole batch
 // go back as the message's reply, a JSON array of reply texts in the order they were given; a
 // later one (a worker's, or one a command keeps) reaches the page as a call of its dispatch
-// function, and only while the document that sent the batch is still the page's.
+// function, and only while the document that sent the batch is still the page's. Later answers
+// given close together go in one script: workers answer a batch's calls side by side.
 class BatchReply : public std::enable_shared_from_this<BatchReply> {
  public:
-  BatchReply(platform::ScriptReply reply, std::shared_ptr<PageSet> pages, std::string label,
-             std::uint64_t document);
+  BatchReply(const AppHandle& app, platform::ScriptReply reply, std::shared_ptr<PageSet> pages,
+             std::string label, std::uint64_t document);
 
   // Where the answer of `call`, one of the batch's, goes. Any thread.
   Responder::Sink sink(const Request& call);
@@ -29,7 +30,10 @@ class BatchReply : public std::enable_shared_from_this<BatchReply> {
 
  private:
   void answer(std::uint64_t callback, std::uint64_t error, bool ok, const nlohmann::json& value);
+  void send_late();
 
+  // Weak: a responder a command keeps must not keep the application.
+  std::weak_ptr<detail::AppCore> app_;
   platform::ScriptReply reply_;
   std::shared_ptr<PageSet> pages_;
   std::string label_;
@@ -37,6 +41,8 @@ class BatchReply : public std::enable_shared_from_this<BatchReply> {
   std::mutex mutex_;
   std::string answers_ = "[";
   bool closed_ = false;
+  std::string late_;  // dispatch calls not yet sent
+  bool late_posted_ = false;
 };
 
 }  // namespace velmo::ipc

@@ -265,7 +265,7 @@ void Bridge::admit(const AppHandle& app, Arrival& arrival) {
     admit_one(app, webview, arrival.origin_url, request, std::move(responder));
     return;
   }
-  auto batch = std::make_shared<BatchReply>(std::move(arrival.reply), pages_, webview.label(),
+  auto batch = std::make_shared<BatchReply>(app, std::move(arrival.reply), pages_, webview.label(),
                                             arrival.document);
   for (Request& request : message->calls) {
     admit_one(app, webview, arrival.origin_url, request, Responder(batch->sink(request)));

@@ -149,15 +149,25 @@ inline std::vector<nlohmann::json> batch_outcomes(
       heard(answer["id"], ok, answer[ok ? "value" : "error"]);
     }
   }
+  // A script holds one or more "window.__VELMO_IPC__.dispatch(<id>,<JSON>);".
   constexpr std::string_view prefix = "window.__VELMO_IPC__.dispatch(";
   for (std::size_t i = scripts_before; i < scripts.size(); ++i) {
     std::string_view script = scripts[i];
-    if (!script.starts_with(prefix)) continue;
-    script.remove_prefix(prefix.size());
-    const std::size_t comma = script.find(',');
-    const std::uint64_t id = std::stoull(std::string(script.substr(0, comma)));
-    auto value = nlohmann::json::parse(script.substr(comma + 1, script.size() - comma - 2));
-    heard(id, (id - first_callback) % 2 == 0, std::move(value));
+    while (script.starts_with(prefix)) {
+      script.remove_prefix(prefix.size());
+      const std::size_t comma = script.find(',');
+      const std::uint64_t id = std::stoull(std::string(script.substr(0, comma)));
+      script.remove_prefix(comma + 1);
+      // The value ends at the first ");" after which the rest reads as JSON.
+      for (std::size_t end = script.find(");"); end != std::string_view::npos;
+           end = script.find(");", end + 1)) {
+        auto value = nlohmann::json::parse(script.substr(0, end), nullptr, false);
+        if (value.is_discarded()) continue;
+        heard(id, (id - first_callback) % 2 == 0, std::move(value));
+        script.remove_prefix(end + 2);
+        break;
+      }
+    }
   }
   return out;
 }
