@@ -22,9 +22,14 @@ Responder::Sink BatchReply::sink(const Request& call) {
 
 void BatchReply::answer(std::uint64_t callback, std::uint64_t error, bool ok,
                         const nlohmann::json& value) {
-  // Written outside the lock, on the answering thread: a large value never holds up the loop.
-  std::string text = reply_text(callback, ok, value);
+  bool late = false;
   {
+    std::lock_guard lock(mutex_);
+    late = closed_;
+  }
+  if (!late) {
+    // Written outside the lock, on the answering thread: a large value never holds up the loop.
+    const std::string text = reply_text(callback, ok, value);
     std::lock_guard lock(mutex_);
     if (!closed_) {
       if (answers_.size() > 1) answers_.push_back(',');
