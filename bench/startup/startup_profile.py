@@ -6,12 +6,16 @@ reads the same clock just before it spawns the client and when the page's paint 
 from a double requestAnimationFrame after load) arrives. Prints, per step, the median time since
 exec and since the step before, with min and max.
 
-Usage: startup_profile.py [--client PATH] [--runs N] [--cpu N] [-- client arguments]
+With --engine, the engine's own steps in its web and network processes are read with perf
+(engine_trace.py) and listed among the client's.
+
+Usage: startup_profile.py [--client PATH] [--runs N] [--cpu N] [--engine] [-- client arguments]
 """
 
 from __future__ import annotations
 
 import argparse
+import contextlib
 import os
 import statistics
 import sys
@@ -22,11 +26,13 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from harness import Desktop, HarnessError, paint_beacon, stop_group, wait_for  # noqa: E402
+from engine_trace import EngineTrace  # noqa: E402
 
 PORT = 5173
 
 
-def one_run(desktop, server, argv: list[str]) -> dict[str, float]:
+def one_run(desktop, server, argv: list[str]) -> tuple[dict[str, float], int, int]:
+    """The client's steps in ms since exec, and the monotonic times of exec and paint."""
     token = f"profile-{time.monotonic_ns()}"
     server.inject = paint_beacon(token)
     started = time.monotonic_ns()
@@ -52,7 +58,7 @@ def one_run(desktop, server, argv: list[str]) -> dict[str, float]:
     if first_get is not None:
         steps.setdefault("page requested", (first_get * 1e9 - started) / 1e6)
     steps["first paint (beacon)"] = (beacon.at * 1e9 - started) / 1e6
-    return dict(sorted(steps.items(), key=lambda item: item[1]))
+    return steps, started, int(beacon.at * 1e9)
 
 
 def main() -> int:
@@ -60,27 +66,39 @@ def main() -> int:
     parser.add_argument("--client", type=Path, default=ROOT / "build/dev/src/orvanel")
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--cpu", type=int, help="pin the client to this core")
+    parser.add_argument("--engine", action="store_true",
+                        help="also the engine's steps in its own processes (perf, as root)")
     parser.add_argument("arguments", nargs="*", help="passed to the client")
     args = parser.parse_args()
     argv = (["taskset", "-c", str(args.cpu)] if args.cpu is not None else []) + [
         str(args.client.resolve()), *args.arguments]
     runs = []
-    with Desktop() as desktop:
+    spans = []
+    with contextlib.ExitStack() as stack:
+        engine = stack.enter_context(EngineTrace(args.client)) if args.engine else None
+        desktop = stack.enter_context(Desktop())
         server = desktop.serve(ROOT / "demo", port=PORT, inject=paint_beacon())
         one_run(desktop, server, argv)  # warm-up
         for index in range(args.runs):
-            runs.append(one_run(desktop, server, argv))
-            print(f"run {index + 1}: paint {runs[-1]['first paint (beacon)']:.0f} ms "
+            steps, started, painted = one_run(desktop, server, argv)
+            runs.append(steps)
+            spans.append((started, painted))
+            print(f"run {index + 1}: paint {steps['first paint (beacon)']:.0f} ms "
                   f"(load {os.getloadavg()[0]:.1f})", file=sys.stderr, flush=True)
+    if engine is not None:  # its events are read once perf has stopped
+        for steps, span in zip(runs, spans):
+            for step, since in engine.steps(*span).items():
+                steps.setdefault(f"engine: {step}", since)
     order = sorted({step for run in runs for step in run},
                    key=lambda step: statistics.median(r[step] for r in runs if step in r))
-    print(f"{'step':24}{'since exec, ms':>28}{'since previous step, ms':>32}")
+    width = max(len(step) for step in order) + 2
+    print(f"{'step':{width}}{'since exec, ms':>28}{'since previous step, ms':>32}")
     previous = None
     for step in order:
         since = [r[step] for r in runs if step in r]
         deltas = [r[step] - r[previous] for r in runs if step in r and previous in r] \
             if previous else since
-        print(f"{step:24}{statistics.median(since):10.1f} ({min(since):6.1f}–{max(since):6.1f})"
+        print(f"{step:{width}}{statistics.median(since):10.1f} ({min(since):6.1f}–{max(since):6.1f})"
               f"{statistics.median(deltas):14.1f} ({min(deltas):6.1f}–{max(deltas):6.1f})")
         previous = step
     return 0
