@@ -127,6 +127,7 @@ Result<std::unique_ptr<WkgWebView>> WkgWebView::create(GtkWindowImpl& host,
   gtk_widget_show(widget);
   gtk_widget_grab_focus(widget);
   startup_mark("web view shown");
+  if (options.url.empty()) self->drawable_ = true;
   if (!options.url.empty()) {
     if (auto loaded = self->navigate(options.url); !loaded) return std::unexpected(loaded.error());
   }
@@ -142,6 +143,10 @@ WkgWebView::WkgWebView(Key, g_object_ptr<WebKitWebView> view,
   signals_.push_back(
       connect_signal(content_.get(), message_signal.c_str(), &on_script_message, this));
   signals_.push_back(connect_signal(view_.get(), "load-changed", &on_load_changed, this));
+  signals_.push_back(connect_signal(view_.get(), "draw", &on_draw, this));
+  signals_.push_back(connect_signal(view_.get(), "load-failed", &on_load_failed, this));
+  signals_.push_back(
+      connect_signal(view_.get(), "web-process-terminated", &on_process_ended, this));
 }
 
 WkgWebView::~WkgWebView() {
@@ -198,8 +203,30 @@ gboolean WkgWebView::on_script_message(WebKitUserContentManager*, JSCValue* valu
   return TRUE;
 }
 
+// Without accelerated compositing, the engine's first drawing of a view asks the page's process
+// to paint and blocks this thread for up to half a second for the answer. Before the first page
+// commits, that process may be waiting on this thread itself (for the navigation's policy, for
+// its network connection), so the two sleep until the timeout: a 500 ms frozen start in a few per
+// cent of launches. Skipping the drawing until then costs nothing: there is nothing to show yet,
+// and the page's first paint queues a drawing of its own.
+gboolean WkgWebView::on_draw(GtkWidget*, cairo_t*, gpointer self) {
+  return static_cast<WkgWebView*>(self)->drawable_ ? FALSE : TRUE;
+}
+
+gboolean WkgWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
+                                    gpointer self) {
+  static_cast<WkgWebView*>(self)->drawable_ = true;
+  return FALSE;  // the engine goes on to show its error page
+}
+
+void WkgWebView::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer self) {
+  static_cast<WkgWebView*>(self)->drawable_ = true;
+}
+
 void WkgWebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* view = static_cast<WkgWebView*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED) view->drawable_ = true;
   if (event == WEBKIT_LOAD_COMMITTED && view->callbacks_.on_document_committed) {
     view->callbacks_.on_document_committed(view->url());
   }

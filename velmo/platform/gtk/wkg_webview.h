@@ -41,11 +41,16 @@ class WkgWebView final : public WebView {
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_draw(GtkWidget*, cairo_t*, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self);
+  static void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
   g_object_ptr<WebKitWebView> view_;
   g_object_ptr<WebKitUserContentManager> content_;
   WebViewCallbacks callbacks_;
   std::vector<SignalConnection> signals_;
+  // Until the first page commits, the engine's drawing of the view is skipped (on_draw).
+  bool drawable_ = false;
 };
 
 }  // namespace velmo::platform::gtk
