@@ -127,9 +127,10 @@ Result<std::unique_ptr<WkgWebView>> WkgWebView::create(GtkWindowImpl& host,
   gtk_widget_show(widget);
   gtk_widget_grab_focus(widget);
   startup_mark("web view shown");
-  if (options.url.empty()) self->drawable_ = true;
-  if (!options.url.empty()) {
-    if (auto loaded = self->navigate(options.url); !loaded) return std::unexpected(loaded.error());
+  if (options.url.empty()) {
+    self->drawable_ = true;
+  } else if (auto loaded = self->navigate(options.url); !loaded) {
+    return std::unexpected(loaded.error());
   }
   startup_mark("load requested");
   return self;
@@ -206,11 +207,11 @@ gboolean WkgWebView::on_script_message(WebKitUserContentManager*, JSCValue* valu
 // Without accelerated compositing, the engine's first drawing of a view asks the page's process
 // to paint and blocks this thread for up to half a second for the answer. Before the first page
 // commits, that process may be waiting on this thread itself (for the navigation's policy, for
-// its network connection), so the two sleep until the timeout: a 500 ms frozen start in a few per
-// cent of launches. Skipping the drawing until then costs nothing: there is nothing to show yet,
+// its network connection), so the two sleep until the timeout: a 500 ms frozen start in about one
+// launch in twelve. Skipping the drawing until then costs nothing: there is nothing to show yet,
 // and the page's first paint queues a drawing of its own.
 gboolean WkgWebView::on_draw(GtkWidget*, cairo_t*, gpointer self) {
-  return static_cast<WkgWebView*>(self)->drawable_ ? FALSE : TRUE;
+  return static_cast<WkgWebView*>(self)->drawable_ ? FALSE : TRUE;  // TRUE: the engine's is skipped
 }
 
 gboolean WkgWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
