@@ -99,6 +99,7 @@ class EngineTrace:
                 self._read()
         finally:
             self._remove_probes()
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
     def _remove_probes(self) -> None:
         subprocess.run(["perf", "probe", "-q", "-d", f"{GROUP}:*"], capture_output=True)
@@ -107,7 +108,6 @@ class EngineTrace:
         script = subprocess.run(
             ["perf", "script", "-i", str(self.workdir / "perf.data"),
              "-F", "pid,tid,time,event,trace"], capture_output=True, text=True)
-        shutil.rmtree(self.workdir, ignore_errors=True)
         line_form = re.compile(r"\s*(\d+)/(\d+)\s+(\d+)\.(\d+):\s+(\S+):\s*(.*)")
         for line in script.stdout.splitlines():
             found = line_form.match(line)
